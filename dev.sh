@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Developer entry point: installs what is missing, builds, and runs.
+#   ./dev.sh test    normal build and sanitizer build, the whole test suite on both, then fuzzing
+#   ./dev.sh bench   Release build, then every benchmark
+#   ./dev.sh format  check that the sources follow .clang-format
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$(pwd)
+JOBS=$(nproc)
+FUZZ_SECONDS=${FUZZ_SECONDS:-60}
+
+APT_PACKAGES=(
+  build-essential cmake pkg-config
+  qtbase5-dev libglm-dev zlib1g-dev
+  libassimp-dev libbenchmark-dev
+  clang libclang-rt-14-dev clang-format
+)
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_deps() {
+  local missing=() pkg
+  for pkg in "${APT_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "ok installed" || missing+=("$pkg")
+  done
+  command -v npm >/dev/null 2>&1 || missing+=(nodejs npm)
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+  fi
+  # The second independent FBX reader for the tests, built on the vendor's own SDK.
+  if [ -f tests/readers/package.json ] && [ ! -x tests/readers/node_modules/fbx2gltf/bin/Linux/FBX2glTF ]; then
+    (cd tests/readers && npm ci --no-audit --no-fund)
+  fi
+}
+
+configure_and_build() { # dir, extra cmake args...
+  local dir=$1; shift
+  cmake -S "$ROOT" -B "$dir" "$@"
+  cmake --build "$dir" -j "$JOBS"
+}
+
+run_tests() { # dir
+  (cd "$1" && ctest -j "$JOBS" --output-on-failure)
+}
+
+cmd_test() {
+  install_deps
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp"
+
+  echo "== normal build"
+  configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  run_tests build
+
+  echo "== sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
+  configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DBUILD_BENCHMARKS=OFF
+  run_tests build-asan
+
+  echo "== fuzzing (${FUZZ_SECONDS} s per entry point)"
+  CC=clang CXX=clang++ configure_and_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DBUILD_FUZZERS=ON -DBUILD_TESTING=OFF -DBUILD_BENCHMARKS=OFF
+  local fuzzer
+  for fuzzer in $(find build-fuzz/fuzz -maxdepth 2 -type f -name 'fuzz_*' -perm -u+x | sort); do
+    local name corpus work
+    name=$(basename "$fuzzer")
+    corpus="$ROOT/fuzz/${name#fuzz_}/corpus"
+    work=$(mktemp -d)
+    cp -r "$corpus/." "$work/" 2>/dev/null || true
+    echo "-- $name"
+    "$fuzzer" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 \
+      -artifact_prefix="$ROOT/build-fuzz/$name-" "$work"
+    rm -rf "$work"
+  done
+  echo "All builds and tests passed."
+}
+
+cmd_bench() {
+  install_deps
+  configure_and_build build-release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+  local b
+  for b in $(find build-release/bench -type f -name 'bench_*' -perm -u+x | sort); do
+    echo "== $b"
+    "$b" "$@"
+  done
+}
+
+cmd_format() {
+  command -v clang-format >/dev/null || install_deps
+  git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+}
+
+case "${1:-}" in
+  test) shift; cmd_test "$@" ;;
+  bench) shift; cmd_bench "$@" ;;
+  format) shift; cmd_format "$@" ;;
+  *) echo "usage: $0 test|bench|format" >&2; exit 2 ;;
+esac
