@@ -35,20 +35,20 @@ struct FloatBitsArray {
     std::vector<float> values;
 };
 
-using Value = std::variant<std::int16_t,             // Y
-                           Char,                     // C
-                           std::int32_t,             // I
-                           std::int64_t,             // L
-                           float,                    // F
-                           double,                   // D
-                           std::string,              // S
-                           ObjectName,               // S, see above
-                           RawBytes,                 // R
-                           std::vector<float>,       // f
-                           std::vector<double>,      // d
+using Value = std::variant<std::int16_t,              // Y
+                           Char,                      // C
+                           std::int32_t,              // I
+                           std::int64_t,              // L
+                           float,                     // F
+                           double,                    // D
+                           std::string,               // S
+                           ObjectName,                // S, see above
+                           RawBytes,                  // R
+                           std::vector<float>,        // f
+                           std::vector<double>,       // d
                            std::vector<std::int32_t>, // i
                            std::vector<std::int64_t>, // l
-                           FloatBitsArray>;          // f, ints in ASCII
+                           FloatBitsArray>;           // f, ints in ASCII
 
 struct Record {
     std::string name;
