@@ -1,0 +1,42 @@
+#include "FbxEncoder.h"
+
+#include "FbxAsciiEncoder.h"
+#include "FbxBinaryEncoder.h"
+#include "FbxFileId.h"
+#include "FbxFileStamp.h"
+#include "FbxHeaderExtension.h"
+
+namespace fbx {
+
+void encodeDocument(const std::vector<Record> &sections, const DocumentInfo &info,
+                    Encoding encoding, std::ostream &out) {
+    const Record header = headerExtensionRecord(info, encoding);
+
+    // The caller's sections are referred to, not copied: they hold the key
+    // arrays, tens of megabytes for a long take.
+    std::vector<const Record *> records;
+    records.reserve(sections.size() + 4);
+    records.push_back(&header);
+
+    if (encoding == Encoding::Ascii) {
+        for (const Record &section : sections)
+            records.push_back(&section);
+        writeAsciiFile(records, out);
+        return;
+    }
+
+    // FileId, CreationTime and the footer id must agree with each other:
+    // a reader built on the vendor's library otherwise sees an empty scene.
+    const std::string creationTime = creationTimeText(info.created);
+    const Record fileId("FileId", {RawBytes{fileIdFor(creationTime)}});
+    const Record created("CreationTime", {creationTime});
+    const Record creator("Creator", {info.creator});
+    records.push_back(&fileId);
+    records.push_back(&created);
+    records.push_back(&creator);
+    for (const Record &section : sections)
+        records.push_back(&section);
+    writeBinaryFile(records, footerIdFor(creationTime), out);
+}
+
+} // namespace fbx

@@ -1,0 +1,81 @@
+#include "FbxFileStamp.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <ctime>
+
+namespace fbx {
+namespace {
+
+// Appends `value`, clamped to [0, max], zero-padded to `width` digits.
+void appendPadded(std::string &text, int value, int max, int width) {
+    char digits[16];
+    const int clamped = std::clamp(value, 0, max);
+    const auto result = std::to_chars(digits, digits + sizeof digits, clamped);
+    const int length = static_cast<int>(result.ptr - digits);
+    text.append(static_cast<std::size_t>(std::max(0, width - length)), '0');
+    text.append(digits, result.ptr);
+}
+
+} // namespace
+
+FileStamp currentFileStamp() {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t nowSeconds = system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&nowSeconds, &local);
+    const auto sinceEpoch = now.time_since_epoch();
+    const auto millis =
+        duration_cast<milliseconds>(sinceEpoch - duration_cast<seconds>(sinceEpoch));
+
+    FileStamp stamp;
+    stamp.year = local.tm_year + 1900;
+    stamp.month = local.tm_mon + 1;
+    stamp.day = local.tm_mday;
+    stamp.hour = local.tm_hour;
+    stamp.minute = local.tm_min;
+    stamp.second = local.tm_sec;
+    stamp.millisecond = static_cast<int>(millis.count());
+    return stamp;
+}
+
+std::string creationTimeText(const FileStamp &stamp) {
+    std::string text;
+    appendPadded(text, stamp.year, 9999, 4);
+    text += '-';
+    appendPadded(text, stamp.month, 12, 2);
+    text += '-';
+    appendPadded(text, stamp.day, 31, 2);
+    text += ' ';
+    appendPadded(text, stamp.hour, 23, 2);
+    text += ':';
+    appendPadded(text, stamp.minute, 59, 2);
+    text += ':';
+    // 60: a leap second as the clock may report it.
+    appendPadded(text, stamp.second, 60, 2);
+    text += ':';
+    appendPadded(text, stamp.millisecond, 999, 3);
+    return text;
+}
+
+std::string sceneInfoDateTimeText(const FileStamp &stamp) {
+    std::string text;
+    appendPadded(text, stamp.day, 31, 2);
+    text += '/';
+    appendPadded(text, stamp.month, 12, 2);
+    text += '/';
+    appendPadded(text, stamp.year, 9999, 4);
+    text += ' ';
+    appendPadded(text, stamp.hour, 23, 2);
+    text += ':';
+    appendPadded(text, stamp.minute, 59, 2);
+    text += ':';
+    appendPadded(text, stamp.second, 60, 2);
+    text += '.';
+    appendPadded(text, stamp.millisecond, 999, 3);
+    return text;
+}
+
+} // namespace fbx

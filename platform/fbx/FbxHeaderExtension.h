@@ -1,0 +1,13 @@
+#pragma once
+
+// The FBXHeaderExtension section that opens every file: header and file
+// versions, the creation stamp, the creator and the scene info.
+
+#include "FbxEncoder.h"
+#include "FbxRecord.h"
+
+namespace fbx {
+
+Record headerExtensionRecord(const DocumentInfo &info, Encoding encoding);
+
+} // namespace fbx
