@@ -1,0 +1,134 @@
+#include "TakeFbxWriter.h"
+
+#include "CameraExportSteps.h"
+#include "TakeFrameNumbers.h"
+
+#include <array>
+
+namespace {
+
+constexpr int kCurveCount = 13;
+
+// Created, given its start value, then flagged user-defined, animatable and
+// animated, in this order.
+fbx::Property &createAnimatedUserProperty(fbx::Node &node, fbx::DataType type, const char *name,
+                                          const fbx::PropertyValue &value) {
+    fbx::Property &property = exportsteps::createUserProperty(node, type, name);
+    property.set(value, type);
+    property.setFlag(fbx::PropertyFlag::UserDefined);
+    property.setFlag(fbx::PropertyFlag::Animatable);
+    property.setFlag(fbx::PropertyFlag::Animated);
+    return property;
+}
+
+// Binds a new curve node, typed after `property`, to it as a member of `layer`.
+void animateProperty(fbx::Property &property, fbx::Scene &scene, fbx::AnimLayer &layer) {
+    fbx::AnimCurveNode &curveNode = *fbx::AnimCurveNode::createTypedFrom(property, scene);
+    layer.addMember(curveNode);
+    property.connectSrcObject(curveNode);
+}
+
+fbx::AnimCurve *curveOf(fbx::Property &property, fbx::AnimLayer &layer, const char *channel) {
+    return property.curve(layer, property.name().c_str(), channel, true);
+}
+
+// The key values of one sample, in the order of the curves.
+std::array<double, kCurveCount> curveValues(const CameraData &s) {
+    return {s.x,
+            s.y,
+            s.z,
+            s.pitch,
+            s.yaw,
+            s.roll,
+            s.distortionK1,
+            s.distortionK2,
+            s.focalLength,
+            s.focusDistance,
+            s.focusDistance,
+            s.centerShiftX / exportsteps::kMillimetresPerInch,
+            s.centerShiftY / exportsteps::kMillimetresPerInch};
+}
+
+} // namespace
+
+void writeTakeFbx(const CameraConstants &constants, QList<CameraData> &samples,
+                  const std::string &fileName, bool binary, bool startAtZero, int timeMode) {
+    fixUpFrameNumbers(samples);
+
+    fbx::Manager manager;
+    exportsteps::setUpIOSettings(manager, !binary, true);
+    fbx::Scene &scene = exportsteps::createSceneInMetres(manager);
+    const auto mode = static_cast<fbx::TimeMode>(timeMode);
+    scene.globalSettings().setTimeMode(mode);
+
+    fbx::AnimStack &stack = *fbx::AnimStack::create(scene, "ValdAnimationStack");
+    fbx::AnimLayer &layer = *fbx::AnimLayer::create(scene, "Layer0");
+    stack.addMember(layer);
+
+    fbx::Node &node = *fbx::Node::create(scene, "ValdCameraNode");
+    node.setRotationActive(true);
+    node.setPostRotation(fbx::PivotSet::Source, 0.0, -90.0, 0.0, 0.0);
+    scene.rootNode().rootProperty().connectSrcObject(node);
+
+    fbx::Camera &camera = *fbx::Camera::create(scene, "ValdCamera");
+    node.setNodeAttribute(&camera);
+    exportsteps::setUpLens(camera, constants);
+
+    camera.focalLength().set(20.0, fbx::DataType::Number);
+    camera.focusDistance().set(100.0, fbx::DataType::Number);
+    camera.focusDistance().setFlag(fbx::PropertyFlag::Animatable);
+    camera.focusDistance().setFlag(fbx::PropertyFlag::Animated);
+
+    fbx::Property &distortion = createAnimatedUserProperty(
+        node, fbx::DataType::Vector, "distortion_input", fbx::Double3{0.0, 0.0, 0.0});
+    fbx::Property &focusInput =
+        createAnimatedUserProperty(node, fbx::DataType::Number, "focus_distance_input", 0.0);
+
+    animateProperty(distortion, scene, layer);
+    animateProperty(focusInput, scene, layer);
+    node.lclRotation().curveNode(layer, true);
+    node.lclTranslation().curveNode(layer, true);
+    for (fbx::Property *lens : {&camera.focalLength(), &camera.filmOffsetX(), &camera.filmOffsetY(),
+                                &camera.focusDistance()})
+        animateProperty(*lens, scene, layer);
+
+    camera.focusSource().set(static_cast<int>(fbx::FocusDistanceSource::SpecificDistance),
+                             fbx::DataType::Enum);
+
+    const std::array<fbx::AnimCurve *, kCurveCount> curves = {
+        curveOf(node.lclTranslation(), layer, "X"),
+        curveOf(node.lclTranslation(), layer, "Y"),
+        curveOf(node.lclTranslation(), layer, "Z"),
+        curveOf(node.lclRotation(), layer, "X"),
+        curveOf(node.lclRotation(), layer, "Y"),
+        curveOf(node.lclRotation(), layer, "Z"),
+        curveOf(distortion, layer, "X"),
+        curveOf(distortion, layer, "Y"),
+        curveOf(camera.focalLength(), layer, nullptr),
+        curveOf(camera.focusDistance(), layer, nullptr),
+        curveOf(focusInput, layer, nullptr),
+        curveOf(camera.filmOffsetX(), layer, nullptr),
+        curveOf(camera.filmOffsetY(), layer, nullptr),
+    };
+
+    const std::int32_t offset = keyFrameOffset(samples, startAtZero);
+    for (const CameraData &sample : samples) {
+        const fbx::Time time =
+            fbx::Time::fromFrame(keyFrameNumber(sample.timecodeFrames, offset), mode);
+        const std::array<double, kCurveCount> values = curveValues(sample);
+        for (int i = 0; i < kCurveCount; ++i) {
+            fbx::AnimCurve &curve = *curves[static_cast<std::size_t>(i)];
+            curve.keyModifyBegin();
+            const int index = curve.keyAdd(time);
+            curve.keySet(index, time, static_cast<float>(values[static_cast<std::size_t>(i)]),
+                         fbx::Interpolation::Linear, fbx::TangentMode::Auto, 0.0f, 0.0f,
+                         fbx::WeightedMode::None, fbx::kDefaultWeight, fbx::kDefaultWeight, 0.0f,
+                         0.0f);
+            curve.keyModifyEnd();
+        }
+    }
+
+    const int format =
+        exportsteps::findWriterFormat(manager.ioPluginRegistry(), binary ? "binary" : "ascii");
+    exportsteps::exportScene(manager, scene, fileName, format);
+}
