@@ -22,6 +22,8 @@ public:
     OutputBuffer &operator=(const OutputBuffer &) = delete;
 
     void append(const char *data, std::size_t size) {
+        if (size == 0)
+            return; // an empty text may have no data pointer at all
         if (size > buffer_.size() - used_) {
             flush();
             if (size >= buffer_.size()) {
