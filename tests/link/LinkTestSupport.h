@@ -1,0 +1,55 @@
+#pragma once
+
+// Test-side helpers of the tracking link: datagram builders, a UDP sender to 127.0.0.1, a
+// receiver on a free port and a capture of standard output.
+
+#include "TrackingReceiver.h"
+#include "TrackingRecords.h"
+
+#include <QByteArray>
+#include <cstdint>
+
+// "DMC01", a zero byte, the record type and the encoding.
+QByteArray datagramHeader(char type, char encoding);
+QByteArray binaryDatagram(const vkxCameraParams &params);
+QByteArray binaryDatagram(const vkxCameraConstants &constants);
+QByteArray textDatagram(char type, const QByteArray &text);
+
+// A binary matrix-form parameter record whose recordId and frame count are id.
+vkxCameraParams numberedParams(std::uint32_t id);
+vkxCameraConstants sensorConstants(double width, double height);
+
+// Sends datagrams from a socket of its own to 127.0.0.1.
+class UdpSender {
+public:
+    UdpSender();
+    ~UdpSender();
+    UdpSender(const UdpSender &) = delete;
+    UdpSender &operator=(const UdpSender &) = delete;
+    bool send(std::uint16_t port, const QByteArray &datagram);
+
+private:
+    int socketFd;
+};
+
+// A port that was free a moment ago (bound on 127.0.0.1 to port 0, then released).
+std::uint16_t freePort();
+// Opens a receiver on a free port, retrying when a parallel test took it first; 0 on failure.
+std::uint16_t openOnFreePort(vkxHandle *handle);
+// Waits (without sleeping) until the receiver's socket holds a datagram; false after 5 s.
+bool waitForDatagram(vkxHandle handle);
+
+// Redirects file descriptor 1 into a temporary file until finish() or destruction.
+class StdoutCapture {
+public:
+    StdoutCapture();
+    ~StdoutCapture();
+    StdoutCapture(const StdoutCapture &) = delete;
+    StdoutCapture &operator=(const StdoutCapture &) = delete;
+    // Restores standard output and answers everything written meanwhile.
+    QByteArray finish();
+
+private:
+    int savedFd = -1;
+    int fileFd = -1;
+};
