@@ -1,0 +1,55 @@
+#include "ValdWorker.h"
+
+#include "ConsoleLine.h"
+
+#include <QTimer>
+
+void ValdWorker::init() {
+    receiverHandle = nullptr;
+    if (openReceiver() && loop == Loop::Idle)
+        postNextPass();
+}
+
+void ValdWorker::process() {
+    vkxCameraParams params;
+    valdReadData(receiverHandle, trackerConstants, params);
+    if (stopRequested.load()) {
+        vkxNetClose(receiverHandle); // a null handle answers 2, which changes nothing
+        receiverHandle = nullptr;
+        loop = Loop::Stopped;
+        emit finished();
+        return;
+    }
+    postNextPass();
+}
+
+void ValdWorker::stop() {
+    stopRequested.store(true);
+}
+
+void ValdWorker::portChanged(int newPort) {
+    port = static_cast<std::uint16_t>(newPort);
+    if (receiverHandle)
+        vkxNetClose(receiverHandle);
+    receiverHandle = nullptr;
+    // After a failed start no pass runs; an operator who then picks a port that opens expects
+    // data to flow, so the loop starts here, but never beside a running chain nor after the loop
+    // has ended. A stop asked for meanwhile is honoured by that first pass: it reads once,
+    // closes the receiver and emits finished.
+    if (openReceiver() && loop == Loop::Idle)
+        postNextPass();
+}
+
+bool ValdWorker::openReceiver() {
+    const int status = vkxNetOpen(port, &receiverHandle);
+    if (status == vkxNetOk)
+        return true;
+    printStatusLine("vkxNetOpen: ", status);
+    return false;
+}
+
+void ValdWorker::postNextPass() {
+    loop = Loop::Polling;
+    // A zero delay makes this a queued call of process() through this thread's event loop.
+    QTimer::singleShot(0, this, SLOT(process()));
+}

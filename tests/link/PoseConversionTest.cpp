@@ -1,0 +1,265 @@
+// valdReadData on the test's own thread, reading from a real receiver: the pose and lens
+// conversion, the order of the two signals, and the console lines of read errors.
+
+#include "LinkTestSupport.h"
+#include "ValdWorker.h"
+
+#include <QtTest>
+#include <cmath>
+#include <limits>
+
+Q_DECLARE_METATYPE(vkxCameraParams)
+
+namespace {
+
+struct Reader {
+    ValdWorker worker;
+    vkxHandle handle = nullptr;
+    std::uint16_t port = openOnFreePort(&handle);
+    vkxCameraConstants constants{};
+    vkxCameraParams params{};
+    UdpSender sender;
+    QSignalSpy samples{&worker, &ValdWorker::paramsReceived};
+    QSignalSpy constantsSpy{&worker, &ValdWorker::constantsReceived};
+
+    ~Reader() {
+        if (handle)
+            vkxNetClose(handle);
+    }
+    void send(const QByteArray &datagram) {
+        QVERIFY(sender.send(port, datagram));
+        QVERIFY(waitForDatagram(handle));
+    }
+    bool read() { return worker.valdReadData(handle, constants, params); }
+    CameraData lastSample() const { return samples.last().first().value<CameraData>(); }
+};
+
+vkxCameraParams eulerParams(double x, double y, double z, double a, double b, double c) {
+    vkxCameraParams params{};
+    params.modeFlags = vkxMode::euler;
+    const double values[6] = {x, y, z, a, b, c};
+    std::copy(values, values + 6, params.poseValues);
+    return params;
+}
+
+vkxCameraParams translationParams(double x, double y, double z, std::uint32_t flags) {
+    vkxCameraParams params{};
+    params.modeFlags = flags;
+    params.poseValues[0] = params.poseValues[5] = params.poseValues[10] = 1.0;
+    params.poseValues[12] = x;
+    params.poseValues[13] = y;
+    params.poseValues[14] = z;
+    params.poseValues[15] = 1.0;
+    return params;
+}
+
+vkxCameraParams fieldOfView(double degrees, std::uint32_t spanFlags) {
+    vkxCameraParams params = eulerParams(0, 0, 0, 0, 0, 0);
+    params.modeFlags |= vkxMode::fieldOfView | spanFlags;
+    params.lensValue = degrees;
+    return params;
+}
+
+} // namespace
+
+class PoseConversionTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void pose_data();
+    void pose();
+    void focalLength_data();
+    void focalLength();
+    void fieldsPassThrough();
+    void constantsComeFirstAndServeTheSamePass();
+    void readErrorsPrintAndClose_data();
+    void readErrorsPrintAndClose();
+    void malformedBetweenTheTwoReads();
+    void nothingNewPrintsNothing();
+};
+
+void PoseConversionTest::initTestCase() {
+    qRegisterMetaType<CameraData>("CameraData");
+    qRegisterMetaType<CameraConstants>("CameraConstants");
+}
+
+void PoseConversionTest::pose_data() {
+    QTest::addColumn<QByteArray>("datagram");
+    QTest::addColumn<QVector<double>>("expected"); // x y z yaw pitch roll
+
+    QTest::newRow("six values: yaw follows a, roll is minus c")
+        << binaryDatagram(eulerParams(1, 2, 3, 30, 20, 10))
+        << QVector<double>{1, 2, 3, 30, 20, -10};
+    QTest::newRow("six values as text") << textDatagram('P', "1 1 2 3 30 20 10 35 0 0 0 0 0 0 0")
+                                        << QVector<double>{1, 2, 3, 30, 20, -10};
+    QTest::newRow("straight up") << binaryDatagram(eulerParams(0, 0, 0, 40, 90, 10))
+                                 << QVector<double>{0, 0, 0, 0, 90, -50};
+    QTest::newRow("straight down") << binaryDatagram(eulerParams(0, 0, 0, 40, -90, 10))
+                                   << QVector<double>{0, 0, 0, 0, -90, 30};
+    QTest::newRow("matrix translation")
+        << binaryDatagram(translationParams(1, 2, 3, 0)) << QVector<double>{1, 2, 3, 0, 0, 0};
+    QTest::newRow("studio to camera is inverted")
+        << binaryDatagram(translationParams(1, 2, 3, vkxMode::studioToCamera))
+        << QVector<double>{-1, -2, -3, 0, 0, 0};
+    QTest::newRow("six values inverted") << binaryDatagram([] {
+        vkxCameraParams p = eulerParams(1, 2, 3, 0, 0, 0);
+        p.modeFlags |= vkxMode::studioToCamera;
+        return p;
+    }()) << QVector<double>{-1, -2, -3, 0, 0, 0};
+}
+
+void PoseConversionTest::pose() {
+    QFETCH(QByteArray, datagram);
+    QFETCH(QVector<double>, expected);
+    Reader reader;
+    reader.send(datagram);
+    QVERIFY(reader.read());
+    const CameraData sample = reader.lastSample();
+    const double got[6] = {sample.x, sample.y, sample.z, sample.yaw, sample.pitch, sample.roll};
+    for (int i = 0; i < 6; ++i)
+        QVERIFY2(std::fabs(got[i] - expected[i]) < 1e-9,
+                 qPrintable(QString("value %1 is %2").arg(i).arg(got[i], 0, 'g', 17)));
+}
+
+void PoseConversionTest::focalLength_data() {
+    QTest::addColumn<vkxCameraParams>("params");
+    QTest::addColumn<double>("sensorWidth");
+    QTest::addColumn<double>("sensorHeight");
+    QTest::addColumn<double>("expected");
+
+    // The tracker's approximations of pi show in the last digits: 90 degrees over 36 mm is not
+    // quite 18.
+    QTest::newRow("focal length as sent") << [] {
+        vkxCameraParams p = eulerParams(0, 0, 0, 0, 0, 0);
+        p.lensValue = 35.5;
+        return p;
+    }() << 36.0 << 24.0 << 35.5;
+    QTest::newRow("horizontal 90 on 36") << fieldOfView(90, 0) << 36.0 << 24.0 << 17.999999999998;
+    QTest::newRow("vertical 90 on 24")
+        << fieldOfView(90, vkxMode::vertical) << 36.0 << 24.0 << 11.9999999999988;
+    QTest::newRow("diagonal 60 on 36 x 24")
+        << fieldOfView(60, vkxMode::diagonal) << 36.0 << 24.0 << 37.4699883413682;
+    QTest::newRow("vertical wins over diagonal")
+        << fieldOfView(60, vkxMode::vertical | vkxMode::diagonal) << 36.0 << 24.0
+        << 20.7846096908249;
+    QTest::newRow("no constants yet") << fieldOfView(60, 0) << 0.0 << 0.0 << 0.0;
+}
+
+void PoseConversionTest::focalLength() {
+    QFETCH(vkxCameraParams, params);
+    QFETCH(double, sensorWidth);
+    QFETCH(double, sensorHeight);
+    QFETCH(double, expected);
+    Reader reader;
+    reader.constants = sensorConstants(sensorWidth, sensorHeight);
+    reader.send(binaryDatagram(params));
+    QVERIFY(reader.read());
+    const double focal = reader.lastSample().focalLength;
+    QVERIFY2(std::fabs(focal - expected) < 5e-13, qPrintable(QString::number(focal, 'g', 17)));
+}
+
+void PoseConversionTest::fieldsPassThrough() {
+    Reader reader;
+    vkxCameraParams params = translationParams(0.1, 0, 0, 0);
+    params.centerShiftX = 0.5;
+    params.centerShiftY = -0.25;
+    params.distortionK1 = 0.01;
+    params.distortionK2 = -0.02;
+    params.focusDistance = 3.5;
+    params.timecodeFrames = 4294967295u;
+    reader.send(binaryDatagram(params));
+    QVERIFY(reader.read());
+    const CameraData sample = reader.lastSample();
+    QCOMPARE(sample.x, 0.10000000149011612); // the matrix passes through single precision
+    QCOMPARE(sample.centerShiftX, 0.5);
+    QCOMPARE(sample.centerShiftY, -0.25);
+    QCOMPARE(sample.distortionK1, 0.01);
+    QCOMPARE(sample.distortionK2, -0.02);
+    QCOMPARE(sample.focusDistance, 3.5);
+    QCOMPARE(sample.timecodeFrames, -1);
+
+    // Matrix values beyond single precision round as floats do, without undefined behaviour.
+    params = translationParams(1e300, -3.4028235e38, std::nan(""), 0);
+    reader.send(binaryDatagram(params));
+    QVERIFY(reader.read());
+    QCOMPARE(reader.lastSample().x, std::numeric_limits<double>::infinity());
+    QCOMPARE(reader.lastSample().y, -double(std::numeric_limits<float>::max()));
+    QVERIFY(std::isnan(reader.lastSample().z));
+}
+
+void PoseConversionTest::constantsComeFirstAndServeTheSamePass() {
+    Reader reader;
+    QStringList order;
+    connect(&reader.worker, &ValdWorker::constantsReceived, [&] { order << "constants"; });
+    connect(&reader.worker, &ValdWorker::paramsReceived, [&] { order << "params"; });
+    vkxCameraConstants constants = sensorConstants(36, 24);
+    constants.imageWidth = -1;
+    reader.send(binaryDatagram(fieldOfView(90, 0)));
+    reader.send(binaryDatagram(constants));
+    QVERIFY(reader.read());
+    QCOMPARE(order, (QStringList{"constants", "params"}));
+    const auto emitted = reader.constantsSpy.first().first().value<CameraConstants>();
+    QCOMPARE(emitted.imageWidth, 4294967295u); // the 32 bits copied unchanged
+    QCOMPARE(emitted.imageHeight, 1080u);
+    QCOMPARE(emitted.sensorWidth, 36.0);
+    QCOMPARE(emitted.sensorHeight, 24.0);
+    QVERIFY(std::fabs(reader.lastSample().focalLength - 17.999999999998) < 5e-13);
+
+    // The constants stay for later calls until the next record replaces them.
+    reader.send(binaryDatagram(fieldOfView(90, vkxMode::vertical)));
+    QVERIFY(reader.read());
+    QCOMPARE(reader.constantsSpy.count(), 1);
+    QVERIFY(std::fabs(reader.lastSample().focalLength - 11.9999999999988) < 5e-13);
+}
+
+void PoseConversionTest::readErrorsPrintAndClose_data() {
+    QTest::addColumn<QByteArray>("datagram");
+    QTest::addColumn<QByteArray>("firstLine");
+    QTest::newRow("malformed") << textDatagram('P', "1 2")
+                               << QByteArray("vkxNetReadConstants: Invalid version !\n");
+    QTest::newRow("too long") << QByteArray(5000, 'x')
+                              << QByteArray("vkxNetReadConstants: Operation failed !\n");
+}
+
+void PoseConversionTest::readErrorsPrintAndClose() {
+    QFETCH(QByteArray, datagram);
+    QFETCH(QByteArray, firstLine);
+    Reader reader;
+    reader.send(datagram);
+    StdoutCapture capture;
+    QVERIFY(!reader.read());
+    QCOMPARE(reader.handle, nullptr);
+    QVERIFY(!reader.read());
+    QVERIFY(!reader.read());
+    QCOMPARE(capture.finish(), firstLine + QByteArray("vkxNetReadConstants: Invalid handle !\n"
+                                                      "vkxNetReadConstants: Invalid handle !\n"));
+    QCOMPARE(reader.samples.count(), 0);
+}
+
+void PoseConversionTest::malformedBetweenTheTwoReads() {
+    Reader reader;
+    // Arrives while the constants signal is out, so the parameter read's drain meets it.
+    connect(&reader.worker, &ValdWorker::constantsReceived,
+            [&] { reader.send(textDatagram('C', "junk")); });
+    reader.send(binaryDatagram(sensorConstants(36, 24)));
+    StdoutCapture capture;
+    QVERIFY(!reader.read());
+    QCOMPARE(capture.finish(), QByteArray("vkxNetReadParams: Invalid version !\n"));
+    QCOMPARE(reader.handle, nullptr);
+    QCOMPARE(reader.constantsSpy.count(), 1);
+}
+
+void PoseConversionTest::nothingNewPrintsNothing() {
+    Reader reader;
+    StdoutCapture capture;
+    QVERIFY(!reader.read());
+    reader.send(binaryDatagram(sensorConstants(36, 24)));
+    QVERIFY(!reader.read()); // constants only: the parameter read answers 4
+    QCOMPARE(capture.finish(), QByteArray());
+    QVERIFY(reader.handle);
+    QCOMPARE(reader.constantsSpy.count(), 1);
+}
+
+QTEST_GUILESS_MAIN(PoseConversionTest)
+#include "PoseConversionTest.moc"
