@@ -1,0 +1,247 @@
+// A real ValdWorker on its own QThread, fed through real UDP sockets on 127.0.0.1. Its signals
+// reach the test thread through queued connections, as they reach the main window.
+
+#include "ValdWorker.h"
+#include "LinkTestSupport.h"
+
+#include <QThread>
+#include <QtTest>
+#include <functional>
+
+namespace {
+
+// Receives the worker's signals on the test thread, in the order they were emitted.
+class Relay : public QObject {
+    Q_OBJECT
+public:
+    QStringList order;
+signals:
+    void sample(CameraData data);
+    void constants(CameraConstants constants);
+    void finished();
+};
+
+class WorkerRig {
+public:
+    explicit WorkerRig(std::uint16_t port) : worker(new ValdWorker(port)) {
+        QObject::connect(worker, &ValdWorker::paramsReceived, &relay, &Relay::sample);
+        QObject::connect(worker, &ValdWorker::constantsReceived, &relay, &Relay::constants);
+        QObject::connect(worker, &ValdWorker::finished, &relay, &Relay::finished);
+        QObject::connect(&relay, &Relay::sample, &relay, [this] { relay.order << "sample"; });
+        QObject::connect(&relay, &Relay::constants, &relay, [this] { relay.order << "constants"; });
+        worker->moveToThread(&thread);
+        QObject::connect(&thread, &QThread::started, worker, &ValdWorker::init);
+        thread.start();
+        barrier(); // init has run
+    }
+
+    ~WorkerRig() {
+        requestStop();
+        thread.quit();
+        thread.wait();
+        delete worker;
+    }
+
+    // Returns once everything queued to the worker before it has run, then delivers what the
+    // worker emitted meanwhile. A running loop always has its next pass queued, so a pass runs
+    // between two barriers.
+    void barrier() {
+        QMetaObject::invokeMethod(
+            worker, [] {}, Qt::BlockingQueuedConnection);
+        QCoreApplication::sendPostedEvents();
+    }
+
+    void changePort(int port) {
+        QMetaObject::invokeMethod(worker, "portChanged", Qt::QueuedConnection, Q_ARG(int, port));
+    }
+
+    // Sets the stop flag as the main window does, from this thread; any pass still running
+    // then ends the loop.
+    void requestStop() {
+        worker->stopRequested = true;
+        barrier();
+        barrier();
+    }
+
+    QThread thread;
+    ValdWorker *worker;
+    Relay relay;
+    QSignalSpy samples{&relay, &Relay::sample};
+    QSignalSpy constants{&relay, &Relay::constants};
+    QSignalSpy finished{&relay, &Relay::finished};
+};
+
+const QByteArray fovParams = "11 1 2 3 0 0 0 90 0 0 0 0 0 0 42"; // euler, horizontal fov
+const QByteArray openFailed = "vkxNetOpen: Operation failed !\n";
+const QByteArray invalidHandle = "vkxNetReadConstants: Invalid handle !\n";
+
+// The first line, then only invalid-handle lines, at least minimum of them.
+bool isLineThenInvalidHandles(const QByteArray &output, const QByteArray &first, int minimum) {
+    if (!output.startsWith(first))
+        return false;
+    const QByteArray rest = output.mid(first.size());
+    const int lines = rest.size() / invalidHandle.size();
+    return lines >= minimum && rest == invalidHandle.repeated(lines);
+}
+
+} // namespace
+
+class ValdWorkerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void emitsConstantsThenSamples();
+    void busyPortAtStartRunsNoPass();
+    void portThatOpensAfterFailedStartStartsTheLoop();
+    void portZeroLeavesTheLoopWithoutReceiver();
+    void malformedDatagramClosesUntilPortChange();
+    void portChangesKeepOneChainOfPasses();
+    void stopWithoutReceiverStillFinishes();
+};
+
+void ValdWorkerTest::initTestCase() {
+    qRegisterMetaType<CameraData>("CameraData");
+    qRegisterMetaType<CameraConstants>("CameraConstants");
+}
+
+void ValdWorkerTest::emitsConstantsThenSamples() {
+    const std::uint16_t port = freePort();
+    WorkerRig rig(port);
+    UdpSender sender;
+    QVERIFY(sender.send(port, textDatagram('C', "1920 1080 0 0 0 0 36 24 0 0")));
+    QVERIFY(sender.send(port, textDatagram('P', fovParams)));
+    QVERIFY(rig.samples.wait(5000));
+    QCOMPARE(rig.relay.order, (QStringList{"constants", "sample"}));
+    const auto constants = rig.constants.first().first().value<CameraConstants>();
+    QCOMPARE(constants.imageWidth, 1920u);
+    QCOMPARE(constants.sensorHeight, 24.0);
+    CameraData sample = rig.samples.first().first().value<CameraData>();
+    QCOMPARE(sample.timecodeFrames, 42);
+    QCOMPARE(sample.x, 1.0);
+    QVERIFY(std::fabs(sample.focalLength - 17.999999999998) < 5e-13);
+
+    // Passes later the constants still hold: a vertical field of view uses the height.
+    QVERIFY(sender.send(port, textDatagram('P', QByteArray(fovParams).replace(0, 2, "31"))));
+    QVERIFY(rig.samples.wait(5000));
+    sample = rig.samples.last().first().value<CameraData>();
+    QVERIFY(std::fabs(sample.focalLength - 11.9999999999988) < 5e-13);
+    QCOMPARE(rig.constants.count(), 1);
+
+    rig.requestStop();
+    QCOMPARE(rig.finished.count(), 1);
+}
+
+void ValdWorkerTest::busyPortAtStartRunsNoPass() {
+    vkxHandle holder = nullptr;
+    const std::uint16_t port = openOnFreePort(&holder);
+    QVERIFY(port);
+    StdoutCapture capture;
+    {
+        WorkerRig rig(port);
+        rig.requestStop(); // no pass reads the flag
+        QCOMPARE(rig.finished.count(), 0);
+    }
+    QCOMPARE(capture.finish(), openFailed);
+    vkxNetClose(holder);
+}
+
+// After a failed start, a port that opens starts the loop (and only one chain of it).
+void ValdWorkerTest::portThatOpensAfterFailedStartStartsTheLoop() {
+    vkxHandle holder = nullptr;
+    const std::uint16_t busy = openOnFreePort(&holder);
+    QVERIFY(busy);
+    StdoutCapture capture;
+    WorkerRig rig(busy);
+    const std::uint16_t port = freePort();
+    rig.changePort(port);
+    rig.changePort(port); // reopening while the loop runs starts no second chain
+    rig.barrier();
+    UdpSender sender;
+    QVERIFY(sender.send(port, binaryDatagram(numberedParams(5))));
+    QVERIFY(rig.samples.wait(5000));
+    QCOMPARE(rig.samples.first().first().value<CameraData>().timecodeFrames, 5);
+    rig.requestStop();
+    QCOMPARE(rig.finished.count(), 1); // two chains would each have finished
+    QCOMPARE(capture.finish(), openFailed);
+    vkxNetClose(holder);
+}
+
+void ValdWorkerTest::portZeroLeavesTheLoopWithoutReceiver() {
+    StdoutCapture capture;
+    WorkerRig rig(freePort());
+    rig.changePort(0);
+    rig.barrier();
+    rig.barrier(); // at least one pass without a receiver
+    const std::uint16_t port = freePort();
+    rig.changePort(port);
+    rig.barrier();
+    UdpSender sender;
+    QVERIFY(sender.send(port, binaryDatagram(numberedParams(8))));
+    QVERIFY(rig.samples.wait(5000));
+    rig.requestStop();
+    QCOMPARE(rig.finished.count(), 1);
+    const QByteArray output = capture.finish();
+    QVERIFY2(isLineThenInvalidHandles(output, openFailed, 1), output.left(200).constData());
+}
+
+void ValdWorkerTest::malformedDatagramClosesUntilPortChange() {
+    StdoutCapture capture;
+    const std::uint16_t first = freePort();
+    WorkerRig rig(first);
+    UdpSender sender;
+    QVERIFY(sender.send(first, textDatagram('P', "not a record")));
+    rig.barrier();
+    rig.barrier();                                                  // a whole pass has drained it
+    QVERIFY(sender.send(first, binaryDatagram(numberedParams(1)))); // nobody reads it
+    rig.barrier();
+    rig.barrier();
+    const std::uint16_t second = freePort();
+    rig.changePort(second);
+    rig.barrier();
+    QVERIFY(sender.send(second, binaryDatagram(numberedParams(2))));
+    QVERIFY(rig.samples.wait(5000));
+    rig.requestStop();
+    QCOMPARE(rig.samples.count(), 1);
+    QCOMPARE(rig.samples.first().first().value<CameraData>().timecodeFrames, 2);
+    const QByteArray output = capture.finish();
+    // The datagram may meet either read of a pass, so either function names the failure.
+    QVERIFY2(isLineThenInvalidHandles(output, "vkxNetReadConstants: Invalid version !\n", 1) ||
+                 isLineThenInvalidHandles(output, "vkxNetReadParams: Invalid version !\n", 1),
+             output.left(200).constData());
+}
+
+void ValdWorkerTest::portChangesKeepOneChainOfPasses() {
+    WorkerRig rig(freePort());
+    std::uint16_t port = 0;
+    for (int change = 0; change < 3; ++change) {
+        port = freePort();
+        rig.changePort(port);
+    }
+    rig.barrier();
+    UdpSender sender;
+    QVERIFY(sender.send(port, binaryDatagram(numberedParams(3))));
+    QVERIFY(rig.samples.wait(5000));
+    rig.requestStop();
+    QCOMPARE(rig.finished.count(), 1);
+}
+
+void ValdWorkerTest::stopWithoutReceiverStillFinishes() {
+    StdoutCapture capture;
+    const std::uint16_t port = freePort();
+    WorkerRig rig(port);
+    UdpSender sender;
+    QVERIFY(sender.send(port, QByteArray(4097, 'x')));
+    rig.barrier();
+    rig.barrier();
+    rig.requestStop();
+    QCOMPARE(rig.finished.count(), 1);
+    QCOMPARE(rig.samples.count(), 0);
+    const QByteArray output = capture.finish();
+    QVERIFY2(isLineThenInvalidHandles(output, "vkxNetReadConstants: Operation failed !\n", 0) ||
+                 isLineThenInvalidHandles(output, "vkxNetReadParams: Operation failed !\n", 0),
+             output.left(200).constData());
+}
+
+QTEST_GUILESS_MAIN(ValdWorkerTest)
+#include "ValdWorkerTest.moc"
