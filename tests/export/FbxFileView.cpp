@@ -1,5 +1,7 @@
 #include "FbxFileView.h"
 
+#include "FbxTestReader.h"
+
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -45,6 +47,15 @@ std::optional<FbxFileView::Object> objectOf(const fbx::Record &record) {
 }
 
 } // namespace
+
+std::optional<FbxFileView> FbxFileView::read(const std::string &path, std::string *error) {
+    std::optional<fbxtest::FbxFile> file = fbxtest::readFbx(path, error);
+    if (!file)
+        return std::nullopt;
+    FbxFileView view(std::move(file->records));
+    view.binary_ = file->binary;
+    return view;
+}
 
 const fbx::Record *FbxFileView::child(const fbx::Record &record, const std::string &name) {
     for (const fbx::Record &each : record.children) {
@@ -171,12 +182,18 @@ std::optional<FbxFileView::Object> FbxFileView::curveNodeOf(const Object &owner,
 
 std::optional<FbxFileView::Object> FbxFileView::curveOf(const Object &curveNode,
                                                         const std::string &channel) const {
-    for (std::int64_t source : sourcesOf(curveNode.id, "OP", channel)) {
-        std::optional<Object> curve = objectById(source);
+    std::vector<Object> curves;
+    for (const Connection &c : connections()) {
+        if (c.destination != curveNode.id || c.type != "OP" ||
+            (!channel.empty() && c.property != channel))
+            continue;
+        std::optional<Object> curve = objectById(c.source);
         if (curve && curve->record->name == "AnimationCurve")
-            return curve;
+            curves.push_back(*curve);
     }
-    return std::nullopt;
+    if (curves.size() != 1)
+        return std::nullopt;
+    return curves.front();
 }
 
 FbxFileView::Curve FbxFileView::readCurve(const Object &curve) {

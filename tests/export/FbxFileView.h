@@ -18,6 +18,11 @@ public:
     FbxFileView() = default;
     explicit FbxFileView(std::vector<fbx::Record> sections) : sections_(std::move(sections)) {}
 
+    // Reads a written file with the test-side record reader; nullopt, with
+    // the reader's reason in *error, when the file does not parse.
+    static std::optional<FbxFileView> read(const std::string &path, std::string *error);
+    bool binary() const { return binary_; }
+
     struct Object {
         const fbx::Record *record = nullptr;
         std::int64_t id = 0;
@@ -73,7 +78,8 @@ public:
                                         const std::string &property = {}) const;
 
     // The curve node bound to an object's property, and one of its curves
-    // (channel as written in the connection, e.g. "d|X").
+    // (channel as written in the connection, e.g. "d|X"; empty: the only
+    // curve of a single-channel node, whatever its channel is called).
     std::optional<Object> curveNodeOf(const Object &owner, const std::string &property) const;
     std::optional<Object> curveOf(const Object &curveNode, const std::string &channel) const;
     static Curve readCurve(const Object &curve);
@@ -87,4 +93,5 @@ public:
 
 private:
     std::vector<fbx::Record> sections_;
+    bool binary_ = false;
 };
