@@ -18,6 +18,30 @@ void appendPadded(std::string &text, int value, int max, int width) {
     text.append(digits, result.ptr);
 }
 
+// The local stamp in GMT; unchanged when the C library cannot place it.
+FileStamp toGmt(const FileStamp &local) {
+    std::tm fields{};
+    fields.tm_year = local.year - 1900;
+    fields.tm_mon = local.month - 1;
+    fields.tm_mday = local.day;
+    fields.tm_hour = local.hour;
+    fields.tm_min = local.minute;
+    fields.tm_sec = local.second;
+    fields.tm_isdst = -1; // let the time zone rules decide
+    const std::time_t seconds = std::mktime(&fields);
+    std::tm gmt{};
+    if (seconds == static_cast<std::time_t>(-1) || !gmtime_r(&seconds, &gmt))
+        return local;
+    FileStamp stamp = local;
+    stamp.year = gmt.tm_year + 1900;
+    stamp.month = gmt.tm_mon + 1;
+    stamp.day = gmt.tm_mday;
+    stamp.hour = gmt.tm_hour;
+    stamp.minute = gmt.tm_min;
+    stamp.second = gmt.tm_sec;
+    return stamp;
+}
+
 } // namespace
 
 FileStamp currentFileStamp() {
@@ -60,7 +84,8 @@ std::string creationTimeText(const FileStamp &stamp) {
     return text;
 }
 
-std::string sceneInfoDateTimeText(const FileStamp &stamp) {
+std::string sceneInfoDateTimeText(const FileStamp &local) {
+    const FileStamp stamp = toGmt(local);
     std::string text;
     appendPadded(text, stamp.day, 31, 2);
     text += '/';

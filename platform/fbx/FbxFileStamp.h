@@ -12,7 +12,8 @@ namespace fbx {
 // are derived from it, so its layout is fixed (fields out of range are clamped).
 std::string creationTimeText(const FileStamp &stamp);
 
-// "DD/MM/YYYY HH:MM:SS.mmm", the scene info's DateTime properties.
-std::string sceneInfoDateTimeText(const FileStamp &stamp);
+// "DD/MM/YYYY HH:MM:SS.mmm" in GMT, for the scene info's DateTime_GMT
+// properties; the stamp is local time.
+std::string sceneInfoDateTimeText(const FileStamp &local);
 
 } // namespace fbx

@@ -110,7 +110,9 @@ void FbxDocumentFramingTest::headerExtension() {
     QCOMPARE(textProperty("DocumentUrl"), std::string("/takes/Take 7.fbx"));
     QCOMPARE(textProperty("Original|FileName"), std::string("/takes/Take 7.fbx"));
     QCOMPARE(textProperty("Original|ApplicationName"), std::string("Recorder 1.0"));
-    QCOMPARE(textProperty("LastSaved|DateTime_GMT"), std::string("31/03/2020 21:36:23.473"));
+    // The stamp is local time, two hours east of GMT in this test.
+    QCOMPARE(textProperty("Original|DateTime_GMT"), std::string("31/03/2020 19:36:23.473"));
+    QCOMPARE(textProperty("LastSaved|DateTime_GMT"), std::string("31/03/2020 19:36:23.473"));
 }
 
 void FbxDocumentFramingTest::topLevelOrder_data() {

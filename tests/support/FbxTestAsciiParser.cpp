@@ -169,6 +169,9 @@ public:
                     if (const auto *version = std::get_if<std::int64_t>(&child.values[0]))
                         file.version = static_cast<int>(*version);
         }
+        // Every reader needs the version; without it this is no FBX text.
+        if (file.version == 0)
+            throw Failure{"no FBXHeaderExtension with an FBXVersion"};
         return file;
     }
 

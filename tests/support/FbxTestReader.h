@@ -15,8 +15,9 @@
 //   quoted texts -> std::string ("Model::Cam" stays one string: use textOf()),
 //   a bare letter -> Char, `*N { a: ... }` arrays -> std::vector<std::int64_t>
 //   when every item is an integer (also when empty), else std::vector<double>.
-//   &quot; &cr; &lf; are decoded. A record has block == true when it had braces
-//   of its own (an array's braces do not count).
+//   &quot; &cr; &lf; are decoded. A record has block == true when it had
+//   braces of its own (an array's braces do not count). The text must hold
+//   FBXHeaderExtension/FBXVersion, as every reader requires.
 // Use numberOf()/numbersOf()/floatDataOf()/textOf() to compare values the
 // same way in both encodings.
 
