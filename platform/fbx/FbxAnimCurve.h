@@ -104,6 +104,11 @@ public:
 private:
     friend class KeyArrayLoan;
 
+    struct RunPosition {
+        std::size_t run;
+        std::size_t offset;
+    };
+    RunPosition locate(std::size_t index) const;
     void insertKey(std::size_t index, std::int64_t time, float value);
     void eraseKey(std::size_t index);
     void setAttributes(std::size_t index, const KeyAttributes &attributes);

@@ -30,7 +30,7 @@ public:
     // The channel's value where it has no curve (its property "d|<channel>").
     Property &channelProperty(int channel);
 
-    // Connects `curve` to a channel (leaving any channel it was on before).
+    // Connects `curve` to a channel (leaving any other channel of this node).
     bool connectToChannel(AnimCurve &curve, int channel);
     // The curves of a channel; empty when it has none or the number is wrong.
     const std::vector<AnimCurve *> &curves(int channel) const;

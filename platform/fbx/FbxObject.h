@@ -11,11 +11,13 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fbx {
 
 class Manager;
 class Scene;
+struct PropertySpec;
 
 enum class ObjectKind {
     Scene,
@@ -47,6 +49,7 @@ public:
     Property &rootProperty() { return rootProperty_; }
 
     Property *findProperty(std::string_view name);
+    const Property *findProperty(std::string_view name) const;
     // Every property but the root property, class properties first, in order.
     const std::deque<Property> &properties() const { return properties_; }
 
@@ -62,6 +65,9 @@ protected:
 
     Property &addProperty(std::string name, DataType type, const char *typeName,
                           const char *subTypeName, std::uint32_t flags, PropertyValue value);
+    void addClassProperties(const std::vector<PropertySpec> &specs);
+    // A scene is its own scene; it says so once it is constructed.
+    void setScene(Scene &scene) { scene_ = &scene; }
 
 private:
     Manager *manager_;

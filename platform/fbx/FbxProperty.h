@@ -120,11 +120,12 @@ public:
     std::uint32_t flags() const { return flags_; }
 
     // Connects `source` to this property:
-    // - to an object's root property: an object-to-object connection; a node
-    //   connected to a node's root property becomes that node's child;
+    // - to an object's root property: a node becomes the owning node's child,
+    //   a camera its attribute, a layer a member of the owning stack, a curve
+    //   node a member of the owning layer;
     // - to an animatable property (flag 2): a curve node becomes this
-    //   property's animation (one curve node per layer; a curve node animates
-    //   one property, so it leaves any property it animated before).
+    //   property's animation (a curve node animates one property, so it leaves
+    //   any property it animated before).
     // False for any other pairing, and for objects of different scenes.
     bool connectSrcObject(Object &source);
 
@@ -141,7 +142,8 @@ public:
     AnimCurve *curve(AnimLayer &layer, const char *propertyName, const char *channel,
                      bool create = false);
 
-    // Every curve node bound to this property (at most one per layer).
+    // Every curve node bound to this property, in binding order; in a layer
+    // with several, the last bound one is the property's curve node.
     const std::vector<AnimCurveNode *> &curveNodes() const { return curveNodes_; }
 
     bool isRootProperty() const;

@@ -3,9 +3,11 @@
 // The scene: the document an exporter writes. It holds its global settings,
 // its root node and every object created in it.
 
+#include "FbxManager.h"
 #include "FbxObject.h"
 #include "FbxTime.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 

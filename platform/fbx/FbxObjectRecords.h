@@ -1,0 +1,33 @@
+#pragma once
+
+// One record under Objects for each kind of scene object.
+
+#include "FbxRecord.h"
+#include "FbxTime.h"
+
+namespace fbx {
+
+class AnimCurve;
+class AnimCurveNode;
+class AnimLayer;
+class AnimStack;
+class Camera;
+class Node;
+
+struct TimeSpan {
+    Time start;
+    Time stop;
+};
+
+Record modelRecord(const Node &node);
+Record cameraRecord(const Camera &camera);
+// `local` and `reference` are the spans written as LocalStart/LocalStop and
+// ReferenceStart/ReferenceStop.
+Record animStackRecord(const AnimStack &stack, TimeSpan local, TimeSpan reference);
+Record animLayerRecord(const AnimLayer &layer);
+Record animCurveNodeRecord(const AnimCurveNode &curveNode);
+// KeyTime and KeyValueFloat are left empty: the key arrays are lent to the
+// record only while it is encoded (see FbxKeyArrayLoan.h).
+Record animCurveRecord(const AnimCurve &curve);
+
+} // namespace fbx
