@@ -3,9 +3,12 @@
 #include "FbxOutputBuffer.h"
 
 #include <charconv>
+#include <cstdint>
+#include <string>
 #include <cstring>
 #include <string_view>
 #include <type_traits>
+#include <variant>
 
 namespace fbx {
 namespace {

@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <type_traits>
+#include <utility>
+#include <variant>
 
 namespace fbx {
 namespace {
