@@ -4,8 +4,8 @@
 
 #include <charconv>
 #include <cstdint>
-#include <string>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <variant>
