@@ -110,7 +110,7 @@ const PropertySpecs &nodeProperties() {
         boolean("RotationMaxX", false),
         boolean("RotationMaxY", false),
         boolean("RotationMaxZ", false),
-        enumeration("InheritType", 0),
+        enumeration("InheritType", 1), // RSrs: scaling does not shear children
         boolean("ScalingActive", false),
         vector3D("ScalingMin", {}),
         vector3D("ScalingMax", {1.0, 1.0, 1.0}),

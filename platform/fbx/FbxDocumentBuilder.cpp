@@ -61,7 +61,10 @@ ExportedObjects collect(const Scene &scene, const ExportOptions &options) {
             out.curveNodes.push_back(static_cast<const AnimCurveNode *>(object));
             break;
         case ObjectKind::AnimCurve:
-            if (!options.animation)
+            // A curve without keys says nothing a reader can use, and readers
+            // crash on one (assimp 5.2 reads before the start of its empty key
+            // list); the curve node's channel value stands for it.
+            if (!options.animation || static_cast<AnimCurve *>(object)->keyCount() == 0)
                 continue;
             out.curves.push_back(static_cast<AnimCurve *>(object));
             break;
@@ -201,9 +204,12 @@ Record connectionsSection(const Scene &scene, const ExportedObjects &objects) {
     }
     for (const AnimCurveNode *curveNode : objects.curveNodes) {
         for (int channel = 0; channel < curveNode->channelCount(); ++channel) {
-            for (const AnimCurve *curve : curveNode->curves(channel))
+            for (const AnimCurve *curve : curveNode->curves(channel)) {
+                if (!objects.all.count(curve))
+                    continue;
                 section.add(connection(curve->id(), curveNode->id(),
                                        "d|" + curveNode->channelName(channel)));
+            }
         }
     }
     return section;
