@@ -32,9 +32,12 @@ install_deps() {
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
   fi
   # The second independent FBX reader for the tests, built on the vendor's own SDK.
-  if [ -f tests/readers/package.json ] && [ ! -x tests/readers/node_modules/fbx2gltf/bin/Linux/FBX2glTF ]; then
+  local converter=tests/readers/node_modules/fbx2gltf/bin/Linux/FBX2glTF
+  if [ ! -f "$converter" ]; then
     (cd tests/readers && npm ci --no-audit --no-fund)
   fi
+  # The package ships the converter without its execute bit.
+  chmod +x "$converter"
 }
 
 configure_and_build() { # dir, extra cmake args...
