@@ -1,0 +1,214 @@
+#include "FbxSdk.h"
+
+#include <QtTest>
+
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+
+namespace {
+
+// The writers' search: the first FBX writer whose description holds `needle`.
+int findWriter(const fbx::IOPluginRegistry &registry, const char *needle) {
+    for (int format = 0; format < registry.writerFormatCount(); ++format) {
+        if (registry.writerIsFbx(format) &&
+            registry.writerFormatDescription(format).find(needle) != std::string::npos)
+            return format;
+    }
+    return registry.nativeWriterFormat();
+}
+
+// A node with a camera and one animated translation channel.
+fbx::Scene &smallScene(fbx::Manager &manager) {
+    fbx::Scene &scene = *fbx::Scene::create(manager, "Scene");
+    fbx::Node &node = *fbx::Node::create(scene, "CameraNode");
+    scene.rootNode().addChild(node);
+    fbx::Camera &camera = *fbx::Camera::create(scene, "Camera");
+    node.setNodeAttribute(&camera);
+    fbx::AnimStack &stack = *fbx::AnimStack::create(scene, "Stack");
+    fbx::AnimLayer &layer = *fbx::AnimLayer::create(scene, "Layer0");
+    stack.addMember(layer);
+    fbx::AnimCurve &curve = *node.lclTranslation().curve(layer, "Lcl Translation", "X", true);
+    for (int frame = 0; frame < 3; ++frame) {
+        const fbx::Time time = fbx::Time::fromFrame(frame, fbx::TimeMode::Frames24);
+        curve.keySet(curve.keyAdd(time), time, float(frame), fbx::Interpolation::Linear);
+    }
+    return scene;
+}
+
+} // namespace
+
+class FbxIOTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void optionsByPath_data();
+    void optionsByPath();
+    void writerSearchPassesOverOtherFormats_data();
+    void writerSearchPassesOverOtherFormats();
+    void initializeRefuses_data();
+    void initializeRefuses();
+    void exportWritesAFileReadersOpen_data();
+    void exportWritesAFileReadersOpen();
+    void exportNeedsInitialize();
+
+private:
+    QTemporaryDir dir;
+};
+
+void FbxIOTest::optionsByPath_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<bool>("initial");
+    QTest::newRow("text") << fbx::option::kAsciiFbx << true << false;
+    QTest::newRow("animation") << fbx::option::kAnimation << true << true;
+    QTest::newRow("global settings") << fbx::option::kGlobalSettings << true << true;
+    QTest::newRow("unknown path") << "Export|AdvOptGrp|Fbx|Nothing" << false << false;
+    QTest::newRow("path of a group") << "Export|AdvOptGrp|Fbx" << false << false;
+}
+
+void FbxIOTest::optionsByPath() {
+    QFETCH(QString, path);
+    QFETCH(bool, held);
+    QFETCH(bool, initial);
+    fbx::Manager manager;
+    fbx::IOSettings *settings = fbx::IOSettings::create(manager, "IOSRoot");
+    manager.setIOSettings(settings);
+    QCOMPARE(manager.ioSettings(), settings);
+    const std::string p = path.toStdString();
+    QCOMPARE(settings->hasOption(p), held);
+    QCOMPARE(settings->boolOption(p, false), initial);
+    settings->setBoolOption(p, !initial);
+    // A path the settings do not hold changes nothing: the fallback still answers.
+    QCOMPARE(settings->boolOption(p, false), held ? !initial : false);
+    QCOMPARE(settings->boolOption(p, true), held ? !initial : true);
+    QCOMPARE(settings->hasOption(p), held);
+}
+
+void FbxIOTest::writerSearchPassesOverOtherFormats_data() {
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("binary") << "binary"
+                            << "FBX binary (*.fbx)";
+    QTest::newRow("ascii") << "ascii"
+                           << "FBX ascii (*.fbx)";
+    QTest::newRow("no match gives the native format") << "Binary"
+                                                      << "FBX binary (*.fbx)";
+}
+
+void FbxIOTest::writerSearchPassesOverOtherFormats() {
+    QFETCH(QString, needle);
+    QFETCH(QString, description);
+    fbx::Manager manager;
+    const fbx::IOPluginRegistry &registry = manager.ioPluginRegistry();
+    const int found = findWriter(registry, needle.toUtf8().constData());
+    QCOMPARE(QString::fromStdString(registry.writerFormatDescription(found)), description);
+    // The search must have passed over a writer of another kind with the same word.
+    bool passedOver = false;
+    for (int format = 0; format < found; ++format)
+        passedOver |= !registry.writerIsFbx(format) &&
+                      registry.writerFormatDescription(format).find(needle.toStdString()) !=
+                          std::string::npos;
+    QVERIFY(passedOver || needle == "Binary");
+    QVERIFY(registry.writerEncoding(found).has_value());
+    QCOMPARE(registry.writerFormatDescription(registry.writerFormatCount()), std::string());
+    QVERIFY(!registry.writerIsFbx(-1));
+}
+
+void FbxIOTest::initializeRefuses_data() {
+    QTest::addColumn<QString>("fileName"); // relative to the temporary folder
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("missing folder") << "no/such/folder/take.fbx"
+                                    << "FBX ascii (*.fbx)" << false;
+    QTest::newRow("FBX format the layer does not write") << "take.fbx"
+                                                         << "FBX encrypted (*.fbx)" << false;
+    QTest::newRow("format of another writer") << "take.fbx"
+                                              << "STL binary (*.stl)" << false;
+    QTest::newRow("writable format") << "take.fbx"
+                                     << "FBX ascii (*.fbx)" << true;
+}
+
+void FbxIOTest::initializeRefuses() {
+    QFETCH(QString, fileName);
+    QFETCH(QString, description);
+    QFETCH(bool, accepted);
+    fbx::Manager manager;
+    const fbx::IOPluginRegistry &registry = manager.ioPluginRegistry();
+    int format = -1;
+    for (int i = 0; i < registry.writerFormatCount(); ++i) {
+        if (registry.writerFormatDescription(i) == description.toStdString())
+            format = i;
+    }
+    QVERIFY(format >= 0);
+    QTemporaryDir folder;
+    const std::string path = folder.filePath(fileName).toStdString();
+    fbx::Exporter &exporter = *fbx::Exporter::create(manager, "Exporter");
+    QCOMPARE(exporter.initialize(path, format, nullptr), accepted);
+    QCOMPARE(exporter.lastErrorText().empty(), accepted);
+    // The target name stays free until an export completes.
+    QVERIFY(!QFileInfo::exists(QString::fromStdString(path)));
+    QCOMPARE(exporter.exportScene(fbx::Scene::create(manager, "Scene")), accepted);
+    QCOMPARE(QFileInfo::exists(QString::fromStdString(path)), accepted);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), accepted ? 1 : 0);
+}
+
+void FbxIOTest::exportWritesAFileReadersOpen_data() {
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<bool>("asciiOption");
+    QTest::addColumn<bool>("binaryFile");
+    QTest::newRow("binary format") << "binary" << false << true;
+    QTest::newRow("ascii format") << "ascii" << false << false;
+    QTest::newRow("text option turns the binary format to text") << "binary" << true << false;
+}
+
+void FbxIOTest::exportWritesAFileReadersOpen() {
+    QFETCH(QString, needle);
+    QFETCH(bool, asciiOption);
+    QFETCH(bool, binaryFile);
+    fbx::Manager manager;
+    manager.setIOSettings(fbx::IOSettings::create(manager, "IOSRoot"));
+    manager.ioSettings()->setBoolOption(fbx::option::kAsciiFbx, asciiOption);
+    fbx::Scene &scene = smallScene(manager);
+    const std::string path =
+        dir.filePath(QString("small_%1_%2.fbx").arg(needle).arg(asciiOption)).toStdString();
+    fbx::Exporter &exporter = *fbx::Exporter::create(manager, "Exporter");
+    const int format = findWriter(manager.ioPluginRegistry(), needle.toUtf8().constData());
+    QVERIFY(exporter.initialize(path, format, manager.ioSettings()));
+    QVERIFY2(exporter.exportScene(&scene), exporter.lastErrorText().c_str());
+
+    QFile file(QString::fromStdString(path));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(18) == "Kaydara FBX Binary", binaryFile);
+
+    Assimp::Importer importer;
+    const aiScene *read = importer.ReadFile(path, 0);
+    QVERIFY2(read, importer.GetErrorString());
+    QVERIFY(read->mRootNode->FindNode("CameraNode"));
+    QCOMPARE(read->mNumCameras, 1u);
+    QCOMPARE(read->mNumAnimations, 1u);
+    QCOMPARE(read->mAnimations[0]->mChannels[0]->mNumPositionKeys, 3u);
+    // The keys went back to the curve after the export.
+    fbx::AnimLayer *layer = nullptr;
+    for (fbx::Object *object : scene.objects()) {
+        if (object->kind() == fbx::ObjectKind::AnimLayer)
+            layer = static_cast<fbx::AnimLayer *>(object);
+    }
+    QVERIFY(layer);
+    fbx::Node *node = scene.rootNode().children().front();
+    QCOMPARE(node->lclTranslation().curve(*layer, nullptr, "X", false)->keyCount(), 3);
+}
+
+void FbxIOTest::exportNeedsInitialize() {
+    fbx::Manager manager;
+    fbx::Exporter &exporter = *fbx::Exporter::create(manager, "Exporter");
+    QVERIFY(!exporter.exportScene(fbx::Scene::create(manager, "Scene")));
+    QVERIFY(!exporter.lastErrorText().empty());
+    // One export per initialisation.
+    const std::string path = dir.filePath("once.fbx").toStdString();
+    QVERIFY(exporter.initialize(path));
+    QVERIFY(exporter.exportScene(fbx::Scene::create(manager, "Scene")));
+    QVERIFY(!exporter.exportScene(fbx::Scene::create(manager, "Scene")));
+}
+
+QTEST_GUILESS_MAIN(FbxIOTest)
+#include "FbxIOTest.moc"
