@@ -16,7 +16,6 @@
 #include <QtTest>
 #include <cmath>
 
-
 namespace {
 
 // Equal to double precision, not merely to single precision.

@@ -143,7 +143,9 @@ void TakeFbxEdgeCasesTest::keysOfUnusualTakes() {
             file->object("NodeAttribute", "ValdCamera");
         QVERIFY(node && camera);
         QCOMPARE(file->objects("AnimationCurveNode").size(), size_t(8));
-        QCOMPARE(file->objects("AnimationCurve").size(), size_t(13));
+        // Curves without keys may be left out of the file: assimp crashes on them.
+        const size_t curveCount = file->objects("AnimationCurve").size();
+        QVERIFY(curveCount == 13 || (keyFrames.isEmpty() && curveCount == 0));
 
         for (const fixtures::CurveExpectation &expected : fixtures::takeCurves()) {
             const QString which =
@@ -155,6 +157,8 @@ void TakeFbxEdgeCasesTest::keysOfUnusualTakes() {
             const std::optional<FbxFileView::Object> curve =
                 file->curveOf(*curveNode, expected.channel ? std::string("d|") + expected.channel
                                                            : std::string());
+            if (curveCount == 0)
+                continue;
             QVERIFY2(curve, qPrintable(which));
             const FbxFileView::Curve keys = FbxFileView::readCurve(*curve);
             QVERIFY2(keys.consistent || keys.keys.empty(), qPrintable(which));

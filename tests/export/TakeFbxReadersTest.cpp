@@ -31,6 +31,18 @@ std::vector<std::pair<double, double>> keysOf(const QList<CameraData> &samples,
     return keys;
 }
 
+// assimp counts its key times from the stack's LocalStart.
+double stackStartSeconds(const FbxFileView &view) {
+    const std::optional<FbxFileView::Object> stack =
+        view.object("AnimationStack", "ValdAnimationStack");
+    if (!stack)
+        return NAN;
+    const std::optional<FbxFileView::Property> start = FbxFileView::property(*stack, "LocalStart");
+    if (!start || start->values.empty())
+        return 0.0; // not written: the default, time 0
+    return FbxFileView::number(start->values[0]).value_or(NAN) / fixtures::kTicksPerSecond;
+}
+
 std::int64_t takeStartTicks(const FbxFileView &view) {
     const fbx::Record *takes = view.section("Takes");
     const fbx::Record *take = takes ? FbxFileView::child(*takes, "Take") : nullptr;
@@ -87,6 +99,10 @@ void TakeFbxReadersTest::takeAsReadersSeeIt() {
     writeTakeFbx(constants, samples, path.toStdString(), binary, false, timeMode);
     QCOMPARE(checks::looksBinaryFbx(path), binary);
 
+    std::string error;
+    const std::optional<FbxFileView> records = FbxFileView::read(path.toStdString(), &error);
+    QVERIFY2(records, error.c_str());
+
     // assimp: camera, clip planes, aspect, stack, key times and translation keys, user properties.
     AssimpReadback assimp;
     QVERIFY2(assimp.load(path), qPrintable(assimp.errorText()));
@@ -104,7 +120,7 @@ void TakeFbxReadersTest::takeAsReadersSeeIt() {
     QCOMPARE(channel->mNumPositionKeys, unsigned(samples.size()));
     for (int i = 0; i < samples.size(); ++i) {
         const aiVectorKey &key = channel->mPositionKeys[i];
-        const double seconds = key.mTime / animation->mTicksPerSecond;
+        const double seconds = stackStartSeconds(*records) + key.mTime / animation->mTicksPerSecond;
         QVERIFY2(std::abs(seconds - kCounts[size_t(i)] * secondsPerFrame) < 1e-6,
                  qPrintable(QStringLiteral("key %1 at %2 s").arg(i).arg(seconds, 0, 'g', 12)));
         QCOMPARE(key.mValue.x, float(samples[i].x));
@@ -112,7 +128,8 @@ void TakeFbxReadersTest::takeAsReadersSeeIt() {
         QCOMPARE(key.mValue.z, float(samples[i].z));
     }
     if (timeMode == 8) {
-        const double frame30 = channel->mPositionKeys[3].mTime / animation->mTicksPerSecond;
+        const double frame30 = stackStartSeconds(*records) +
+                               channel->mPositionKeys[3].mTime / animation->mTicksPerSecond;
         QVERIFY(std::abs(frame30 - 1.001) < 1e-6);
     }
     const std::optional<aiVector3D> distortion =
@@ -149,9 +166,6 @@ void TakeFbxReadersTest::takeAsReadersSeeIt() {
 
     // The converter re-samples at 60 fps from the take's start frame on,
     // counting its own times from 0.
-    std::string error;
-    const std::optional<FbxFileView> records = FbxFileView::read(path.toStdString(), &error);
-    QVERIFY2(records, error.c_str());
     const std::int64_t startTicks = takeStartTicks(*records);
     QVERIFY(startTicks >= 0);
     constexpr std::int64_t ticksPerBakeFrame = fixtures::kTicksPerSecond / 60;
