@@ -135,6 +135,16 @@ QJsonObject GltfReadback::animation(const QString &name) const {
     return {};
 }
 
+QJsonObject GltfReadback::userProperties(int nodeIndex) const {
+    return node(nodeIndex)
+        .value(QStringLiteral("extras"))
+        .toObject()
+        .value(QStringLiteral("fromFBX"))
+        .toObject()
+        .value(QStringLiteral("userProperties"))
+        .toObject();
+}
+
 bool GltfReadback::track(const QJsonObject &animation, int nodeIndex, const QString &path,
                          Track *out) const {
     const QJsonArray samplers = animation.value(QStringLiteral("samplers")).toArray();

@@ -31,6 +31,9 @@ public:
     // The camera that a node carries; empty when it has none.
     QJsonObject cameraOfNode(int nodeIndex) const;
     QJsonObject animation(const QString &name) const;
+    // A node's user properties as the converter transcribes them:
+    // name -> {"type": "eFbxDouble3", "value": [...]}.
+    QJsonObject userProperties(int nodeIndex) const;
 
     // One channel of an animation: the baked times (seconds) and the values,
     // `components` floats a time (3 for translation, 4 for rotation).

@@ -153,6 +153,20 @@ void StillFbxTest::stillAsReadersSeeIt() {
                               r.at(2).toDouble());
     QVERIFY(checks::rotationDistance(
                 rotation, checks::eulerXyz(sample.pitch, sample.yaw, sample.roll)) < 1e-6);
+    const QJsonObject userProperties = gltf.userProperties(gltfNode);
+    const QJsonArray distortion = userProperties.value(QStringLiteral("distortion_input"))
+                                      .toObject()
+                                      .value(QStringLiteral("value"))
+                                      .toArray();
+    QCOMPARE(distortion.size(), 3);
+    QVERIFY(sameDouble(distortion.at(0).toDouble(), sample.distortionK1));
+    QVERIFY(sameDouble(distortion.at(1).toDouble(), sample.distortionK2));
+    QCOMPARE(distortion.at(2).toDouble(), 0.0);
+    QVERIFY(sameDouble(userProperties.value(QStringLiteral("focus_distance_input"))
+                           .toObject()
+                           .value(QStringLiteral("value"))
+                           .toDouble(),
+                       sample.focusDistance));
     const QJsonObject lens =
         gltf.cameraOfNode(gltfNode).value(QStringLiteral("perspective")).toObject();
     QVERIFY(!lens.isEmpty());

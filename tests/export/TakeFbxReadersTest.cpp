@@ -196,16 +196,11 @@ void TakeFbxReadersTest::takeAsReadersSeeIt() {
     }
 
     // User properties reach the SDK as the node's extras, with their start values.
-    const QJsonObject userProperties = gltf.node(gltfNode)
-                                           .value(QStringLiteral("extras"))
-                                           .toObject()
-                                           .value(QStringLiteral("fromFBX"))
-                                           .toObject()
-                                           .value(QStringLiteral("userProperties"))
-                                           .toObject();
-    QVERIFY2(userProperties.contains(QStringLiteral("distortion_input")),
-             qPrintable(QJsonDocument(gltf.node(gltfNode)).toJson()));
-    QVERIFY(userProperties.contains(QStringLiteral("focus_distance_input")));
+    const QJsonObject userProperties = gltf.userProperties(gltfNode);
+    QCOMPARE(userProperties.value(QStringLiteral("distortion_input")).toObject().value("value"),
+             QJsonValue(QJsonArray{0.0, 0.0, 0.0}));
+    QCOMPARE(userProperties.value(QStringLiteral("focus_distance_input")).toObject().value("value"),
+             QJsonValue(0.0));
 }
 
 QTEST_GUILESS_MAIN(TakeFbxReadersTest)
