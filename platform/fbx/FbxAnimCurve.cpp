@@ -128,6 +128,11 @@ void AnimCurve::insertKey(std::size_t index, std::int64_t time, float value) {
         const auto where = runs_.begin() + static_cast<std::ptrdiff_t>(at.run + 1);
         runs_.insert(where, {{attributes, 1}, tail});
     }
+    if (index == times_.size()) {
+        times_.push_back(time);
+        values_.push_back(value);
+        return;
+    }
     times_.insert(times_.begin() + static_cast<std::ptrdiff_t>(index), time);
     values_.insert(values_.begin() + static_cast<std::ptrdiff_t>(index), value);
 }

@@ -24,7 +24,7 @@ enum class TimeMode : int {
     Frames24 = 11,
     Frames1000 = 12,
     FilmFullFrame = 13, // 24000/1001
-    Custom = 14,        // the scene's own rate; without one, the default rate
+    Custom = 14,        // a rate of the scene's own; frame times use the default rate
     Frames96 = 15,
     Frames72 = 16,
     Frames59_94 = 17,
