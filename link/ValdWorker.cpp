@@ -2,7 +2,11 @@
 
 #include "ConsoleLine.h"
 
-#include <QTimer>
+ValdWorker::ValdWorker(std::uint16_t port) : port(port) {
+    nextPass.setSingleShot(true);
+    nextPass.setInterval(0);
+    connect(&nextPass, &QTimer::timeout, this, &ValdWorker::process);
+}
 
 void ValdWorker::init() {
     receiverHandle = nullptr;
@@ -50,6 +54,9 @@ bool ValdWorker::openReceiver() {
 
 void ValdWorker::postNextPass() {
     loop = Loop::Polling;
-    // A zero delay makes this a queued call of process() through this thread's event loop.
-    QTimer::singleShot(0, this, SLOT(process()));
+    // A zero-delay single-shot timer: the next pass runs at a later turn of this thread's event
+    // loop, so calls queued meanwhile (port changes) are served between passes. A timer rather
+    // than a posted call, because every post wakes the event loop through a file descriptor: two
+    // more system calls in each pass of a loop that never rests.
+    nextPass.start();
 }

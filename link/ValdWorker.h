@@ -5,6 +5,7 @@
 #include "TrackingRecords.h"
 
 #include <QObject>
+#include <QTimer>
 #include <atomic>
 #include <cstdint>
 
@@ -16,7 +17,7 @@ class ValdWorker : public QObject {
 
 public:
     // The main window starts it on 60000; tests pick a free port.
-    explicit ValdWorker(std::uint16_t port = 60000) : port(port) {}
+    explicit ValdWorker(std::uint16_t port = 60000);
 
 signals:
     void paramsReceived(CameraData data);
@@ -46,4 +47,5 @@ private:
     // Whether a chain of passes runs (exactly one pass pending or running); worker thread only.
     enum class Loop { Idle, Polling, Stopped };
     Loop loop = Loop::Idle;
+    QTimer nextPass{this}; // moves to the worker's thread with it
 };

@@ -116,6 +116,15 @@ StdoutCapture::~StdoutCapture() {
     finish();
 }
 
+QByteArray StdoutCapture::peek() const {
+    QByteArray written;
+    char chunk[65536];
+    off_t offset = 0;
+    for (ssize_t n; (n = ::pread(fileFd, chunk, sizeof chunk, offset)) > 0; offset += n)
+        written.append(chunk, int(n));
+    return written;
+}
+
 QByteArray StdoutCapture::finish() {
     if (savedFd < 0)
         return {};
@@ -123,11 +132,7 @@ QByteArray StdoutCapture::finish() {
     ::dup2(savedFd, 1);
     ::close(savedFd);
     savedFd = -1;
-    QByteArray written;
-    char chunk[65536];
-    ::lseek(fileFd, 0, SEEK_SET);
-    for (ssize_t n; (n = ::read(fileFd, chunk, sizeof chunk)) > 0;)
-        written.append(chunk, int(n));
+    const QByteArray written = peek();
     ::close(fileFd);
     return written;
 }

@@ -48,6 +48,8 @@ public:
     StdoutCapture &operator=(const StdoutCapture &) = delete;
     // Restores standard output and answers everything written meanwhile.
     QByteArray finish();
+    // What was written so far, while the capture goes on.
+    QByteArray peek() const;
 
 private:
     int savedFd = -1;

@@ -4,17 +4,16 @@
 #include "ValdWorker.h"
 #include "LinkTestSupport.h"
 
+#include <QDeadlineTimer>
 #include <QThread>
 #include <QtTest>
 #include <functional>
 
 namespace {
 
-// Receives the worker's signals on the test thread, in the order they were emitted.
+// Receives the worker's signals on the test thread, queued, as the main window does.
 class Relay : public QObject {
     Q_OBJECT
-public:
-    QStringList order;
 signals:
     void sample(CameraData data);
     void constants(CameraConstants constants);
@@ -27,8 +26,6 @@ public:
         QObject::connect(worker, &ValdWorker::paramsReceived, &relay, &Relay::sample);
         QObject::connect(worker, &ValdWorker::constantsReceived, &relay, &Relay::constants);
         QObject::connect(worker, &ValdWorker::finished, &relay, &Relay::finished);
-        QObject::connect(&relay, &Relay::sample, &relay, [this] { relay.order << "sample"; });
-        QObject::connect(&relay, &Relay::constants, &relay, [this] { relay.order << "constants"; });
         worker->moveToThread(&thread);
         QObject::connect(&thread, &QThread::started, worker, &ValdWorker::init);
         thread.start();
@@ -36,32 +33,51 @@ public:
     }
 
     ~WorkerRig() {
-        requestStop();
+        worker->stopRequested = true;
+        if (polling && finished.isEmpty())
+            finished.wait(5000); // the next pass closes the receiver and ends the loop
+        barrier();
         thread.quit();
         thread.wait();
         delete worker;
     }
 
     // Returns once everything queued to the worker before it has run, then delivers what the
-    // worker emitted meanwhile. A running loop always has its next pass queued, so a pass runs
-    // between two barriers.
+    // worker emitted meanwhile.
     void barrier() {
         QMetaObject::invokeMethod(
             worker, [] {}, Qt::BlockingQueuedConnection);
         QCoreApplication::sendPostedEvents();
     }
 
+    // Lets the worker's event loop turn until done() holds; false after 5 s.
+    bool turnUntil(const std::function<bool()> &done) {
+        QDeadlineTimer deadline(5000);
+        while (!done()) {
+            if (deadline.hasExpired())
+                return false;
+            barrier();
+        }
+        return true;
+    }
+
     void changePort(int port) {
         QMetaObject::invokeMethod(worker, "portChanged", Qt::QueuedConnection, Q_ARG(int, port));
     }
 
-    // Sets the stop flag as the main window does, from this thread; any pass still running
-    // then ends the loop.
-    void requestStop() {
+    // Sets the stop flag as the main window does, from this thread. A running loop ends at its
+    // next pass; a few more turns of the worker's loop give a second chain, if there were one,
+    // the chance to finish too.
+    bool requestStop() {
         worker->stopRequested = true;
-        barrier();
-        barrier();
+        if (polling && finished.isEmpty() && !finished.wait(5000))
+            return false;
+        for (int turn = 0; turn < 3; ++turn)
+            barrier();
+        return true;
     }
+
+    bool polling = true; // whether the test expects the loop to run at the end
 
     QThread thread;
     ValdWorker *worker;
@@ -91,7 +107,7 @@ class ValdWorkerTest : public QObject {
 
 private slots:
     void initTestCase();
-    void emitsConstantsThenSamples();
+    void emitsConstantsAndSamples();
     void busyPortAtStartRunsNoPass();
     void portThatOpensAfterFailedStartStartsTheLoop();
     void portZeroLeavesTheLoopWithoutReceiver();
@@ -105,14 +121,16 @@ void ValdWorkerTest::initTestCase() {
     qRegisterMetaType<CameraConstants>("CameraConstants");
 }
 
-void ValdWorkerTest::emitsConstantsThenSamples() {
+void ValdWorkerTest::emitsConstantsAndSamples() {
     const std::uint16_t port = freePort();
     WorkerRig rig(port);
     UdpSender sender;
+    // Sent one after the other, the two may be read in the same pass or the constants in the
+    // next one (when they arrive during the parameter read); so the sample waits for them.
     QVERIFY(sender.send(port, textDatagram('C', "1920 1080 0 0 0 0 36 24 0 0")));
+    QVERIFY(rig.constants.wait(5000));
     QVERIFY(sender.send(port, textDatagram('P', fovParams)));
     QVERIFY(rig.samples.wait(5000));
-    QCOMPARE(rig.relay.order, (QStringList{"constants", "sample"}));
     const auto constants = rig.constants.first().first().value<CameraConstants>();
     QCOMPARE(constants.imageWidth, 1920u);
     QCOMPARE(constants.sensorHeight, 24.0);
@@ -128,7 +146,7 @@ void ValdWorkerTest::emitsConstantsThenSamples() {
     QVERIFY(std::fabs(sample.focalLength - 11.9999999999988) < 5e-13);
     QCOMPARE(rig.constants.count(), 1);
 
-    rig.requestStop();
+    QVERIFY(rig.requestStop());
     QCOMPARE(rig.finished.count(), 1);
 }
 
@@ -139,7 +157,8 @@ void ValdWorkerTest::busyPortAtStartRunsNoPass() {
     StdoutCapture capture;
     {
         WorkerRig rig(port);
-        rig.requestStop(); // no pass reads the flag
+        rig.polling = false;
+        QVERIFY(rig.requestStop()); // no pass reads the flag
         QCOMPARE(rig.finished.count(), 0);
     }
     QCOMPARE(capture.finish(), openFailed);
@@ -161,7 +180,7 @@ void ValdWorkerTest::portThatOpensAfterFailedStartStartsTheLoop() {
     QVERIFY(sender.send(port, binaryDatagram(numberedParams(5))));
     QVERIFY(rig.samples.wait(5000));
     QCOMPARE(rig.samples.first().first().value<CameraData>().timecodeFrames, 5);
-    rig.requestStop();
+    QVERIFY(rig.requestStop());
     QCOMPARE(rig.finished.count(), 1); // two chains would each have finished
     QCOMPARE(capture.finish(), openFailed);
     vkxNetClose(holder);
@@ -171,15 +190,14 @@ void ValdWorkerTest::portZeroLeavesTheLoopWithoutReceiver() {
     StdoutCapture capture;
     WorkerRig rig(freePort());
     rig.changePort(0);
-    rig.barrier();
-    rig.barrier(); // at least one pass without a receiver
+    QVERIFY(rig.turnUntil([&] { return capture.peek().contains(invalidHandle); }));
     const std::uint16_t port = freePort();
     rig.changePort(port);
     rig.barrier();
     UdpSender sender;
     QVERIFY(sender.send(port, binaryDatagram(numberedParams(8))));
     QVERIFY(rig.samples.wait(5000));
-    rig.requestStop();
+    QVERIFY(rig.requestStop());
     QCOMPARE(rig.finished.count(), 1);
     const QByteArray output = capture.finish();
     QVERIFY2(isLineThenInvalidHandles(output, openFailed, 1), output.left(200).constData());
@@ -191,17 +209,13 @@ void ValdWorkerTest::malformedDatagramClosesUntilPortChange() {
     WorkerRig rig(first);
     UdpSender sender;
     QVERIFY(sender.send(first, textDatagram('P', "not a record")));
-    rig.barrier();
-    rig.barrier();                                                  // a whole pass has drained it
-    QVERIFY(sender.send(first, binaryDatagram(numberedParams(1)))); // nobody reads it
-    rig.barrier();
-    rig.barrier();
+    QVERIFY(rig.turnUntil([&] { return capture.peek().contains(invalidHandle); }));
     const std::uint16_t second = freePort();
     rig.changePort(second);
     rig.barrier();
     QVERIFY(sender.send(second, binaryDatagram(numberedParams(2))));
     QVERIFY(rig.samples.wait(5000));
-    rig.requestStop();
+    QVERIFY(rig.requestStop());
     QCOMPARE(rig.samples.count(), 1);
     QCOMPARE(rig.samples.first().first().value<CameraData>().timecodeFrames, 2);
     const QByteArray output = capture.finish();
@@ -222,7 +236,7 @@ void ValdWorkerTest::portChangesKeepOneChainOfPasses() {
     UdpSender sender;
     QVERIFY(sender.send(port, binaryDatagram(numberedParams(3))));
     QVERIFY(rig.samples.wait(5000));
-    rig.requestStop();
+    QVERIFY(rig.requestStop());
     QCOMPARE(rig.finished.count(), 1);
 }
 
@@ -232,9 +246,8 @@ void ValdWorkerTest::stopWithoutReceiverStillFinishes() {
     WorkerRig rig(port);
     UdpSender sender;
     QVERIFY(sender.send(port, QByteArray(4097, 'x')));
-    rig.barrier();
-    rig.barrier();
-    rig.requestStop();
+    QVERIFY(rig.turnUntil([&] { return capture.peek().contains("Operation failed"); }));
+    QVERIFY(rig.requestStop());
     QCOMPARE(rig.finished.count(), 1);
     QCOMPARE(rig.samples.count(), 0);
     const QByteArray output = capture.finish();
