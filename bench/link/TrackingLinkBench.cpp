@@ -1,0 +1,144 @@
+// Speed of the tracking link: checking and storing one datagram (text and binary), one receive
+// on an empty socket, and one worker pass with nothing queued.
+
+#include "TrackingReceiverState.h"
+#include "ValdWorker.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <arpa/inet.h>
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <cstring>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::vector<unsigned char> datagram(const char *typeAndEncoding, const std::string &body) {
+    const std::string bytes = std::string("DMC01", 6) + typeAndEncoding + body;
+    return std::vector<unsigned char>(bytes.begin(), bytes.end());
+}
+
+void storeDatagram(benchmark::State &state, const std::vector<unsigned char> &bytes) {
+    vkxReceiverState receiver;
+    for (auto _ : state) {
+        const int status = vkxNetStoreDatagram(&receiver, bytes.data(), bytes.size());
+        benchmark::DoNotOptimize(status);
+        if (status != vkxNetOk)
+            state.SkipWithError("datagram rejected");
+    }
+    benchmark::DoNotOptimize(receiver.ring);
+}
+
+// The matrix form: 12 pose reals, 7 lens reals, flags and frame count.
+void BM_TextParamsMatrix(benchmark::State &state) {
+    storeDatagram(state, datagram("PA", "I1042 10 0.99984769515639 0.0174524064372835 0 "
+                                        "-0.0174524064372835 0.99984769515639 0 0 0 1 "
+                                        "1.23456789 -0.5432109876 1.75 35.123456 0.0125 -0.0075 "
+                                        "0.00123 -0.000456 3.25 0 1234567"));
+}
+BENCHMARK(BM_TextParamsMatrix);
+
+void BM_TextParamsEuler(benchmark::State &state) {
+    storeDatagram(state, datagram("PA", "I1042 11 1.23456789 -0.5432109876 1.75 30.25 -12.5 "
+                                        "0.125 62.5 0.0125 -0.0075 0.00123 -0.000456 3.25 0 "
+                                        "1234567"));
+}
+BENCHMARK(BM_TextParamsEuler);
+
+void BM_BinaryParams(benchmark::State &state) {
+    vkxCameraParams params{};
+    params.modeFlags = 0x11;
+    params.lensValue = 35.0;
+    storeDatagram(
+        state, datagram("PB", std::string(reinterpret_cast<const char *>(&params), sizeof params)));
+}
+BENCHMARK(BM_BinaryParams);
+
+std::uint16_t freePort() {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+// One read on an empty socket: a receive that would block.
+void BM_ReadNothingQueued(benchmark::State &state) {
+    vkxHandle handle = nullptr;
+    if (vkxNetOpen(freePort(), &handle) != vkxNetOk) {
+        state.SkipWithError("cannot open");
+        return;
+    }
+    vkxCameraParams params;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vkxNetReadParams(handle, &params));
+    vkxNetClose(handle);
+}
+BENCHMARK(BM_ReadNothingQueued);
+
+// Counts the worker's passes: each arrives as one queued call or one timer event, at the worker
+// or at a helper object of its own.
+class PassCounter : public QObject {
+public:
+    std::atomic<long> passes{0};
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::MetaCall || event->type() == QEvent::Timer)
+            passes.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
+};
+
+// The worker polling on its own thread, as in the program; each iteration waits for 10000
+// more passes. Reported per pass.
+void BM_WorkerPassOnThread(benchmark::State &state) {
+    constexpr long passesPerIteration = 10000;
+    QThread thread;
+    auto *worker = new ValdWorker(freePort());
+    auto *counter = new PassCounter;
+    worker->moveToThread(&thread);
+    counter->moveToThread(&thread);
+    worker->installEventFilter(counter);
+    for (QObject *child : worker->findChildren<QObject *>())
+        child->installEventFilter(counter);
+    QObject::connect(&thread, &QThread::started, worker, &ValdWorker::init);
+    QObject::connect(worker, &ValdWorker::finished, &thread, &QThread::quit, Qt::DirectConnection);
+    thread.start();
+    long passes = 0;
+    for (auto _ : state) {
+        const long target = counter->passes.load() + passesPerIteration;
+        while ((passes = counter->passes.load()) < target)
+            std::this_thread::yield();
+    }
+    state.SetItemsProcessed(state.iterations() * passesPerIteration);
+    state.counters["us_per_pass"] =
+        benchmark::Counter(double(state.iterations() * passesPerIteration),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                           benchmark::Counter::OneK::kIs1000);
+    worker->stopRequested = true;
+    thread.wait();
+    delete worker;
+    delete counter;
+}
+BENCHMARK(BM_WorkerPassOnThread)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    qRegisterMetaType<CameraData>("CameraData");
+    qRegisterMetaType<CameraConstants>("CameraConstants");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
