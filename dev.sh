@@ -14,6 +14,7 @@ APT_PACKAGES=(
   qtbase5-dev libglm-dev zlib1g-dev
   libassimp-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
+  locales # locale sources: the tracking text tests compile a comma locale with localedef
 )
 
 as_root() {
