@@ -15,9 +15,11 @@ void fixUpFrameNumbers(QList<CameraData> &samples) {
         return;
     const std::int32_t first = samples.front().timecodeFrames;
     for (int position = 1; position < samples.size(); ++position) {
-        CameraData &sample = samples[position];
-        if (sample.timecodeFrames == first)
-            sample.timecodeFrames = wrappingAdd(first, static_cast<std::uint32_t>(position));
+        // Read through at(): writing access would copy a shared list even
+        // when no count changes.
+        if (samples.at(position).timecodeFrames == first)
+            samples[position].timecodeFrames =
+                wrappingAdd(first, static_cast<std::uint32_t>(position));
     }
 }
 

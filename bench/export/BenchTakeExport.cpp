@@ -3,14 +3,16 @@
 // Targets on the development machine: binary within 0.5 s, text within 1.5 s,
 // the export's peak memory within 250 MB.
 //
-// Counters (MB = 10^6 bytes): peak_MB is the resident-memory high-water mark during the writes
-// above what the process held before them (the take's samples included in
-// the baseline); file_MB is the size of the written file.
+// Counters (MB = 10^6 bytes): peak_MB is the resident-memory high-water mark
+// of one write above what the process held before it (the take's samples are
+// in that baseline), measured in a fresh process so that memory kept by the
+// allocator from earlier runs cannot hide it; file_MB is the written file.
 
 #include "TakeFbxWriter.h"
 
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +71,47 @@ bool resetPeakMemory() {
     return bool(clear.flush());
 }
 
+constexpr char kPeakOption[] = "--peak-of-one-write=";
+
+void writeOnce(const QList<CameraData> &take, const std::string &path, bool binary) {
+    QList<CameraData> samples = take;
+    writeTakeFbx(CameraConstants{1920, 1080, 23.76, 13.365}, samples, path, binary, false,
+                 kFrames60);
+}
+
+// The child's side: one write, then its peak in kilobytes on standard output.
+int reportPeakOfOneWrite(bool binary, const std::string &path) {
+    const QList<CameraData> samples = hourLongTake();
+    if (!resetPeakMemory())
+        return 1;
+    const long baseline = statusKilobytes("VmRSS");
+    writeOnce(samples, path, binary);
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, statusKilobytes("VmHWM") - baseline);
+    std::fwrite(text, 1, size_t(end.ptr - text), stdout);
+    return 0;
+}
+
+// Kilobytes, or -1 when the child failed.
+long peakOfOneWriteInFreshProcess(bool binary, const std::string &path) {
+    // Resolved here: in the shell that popen() starts, /proc/self is the shell.
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
+        return -1;
+    const std::string command =
+        std::string(self) + " " + kPeakOption + (binary ? "binary " : "ascii ") + path;
+    FILE *child = popen(command.c_str(), "r");
+    if (!child)
+        return -1;
+    char text[32] = {};
+    const size_t length = std::fread(text, 1, sizeof text - 1, child);
+    if (pclose(child) != 0)
+        return -1;
+    long kilobytes = -1;
+    std::from_chars(text, text + length, kilobytes);
+    return kilobytes;
+}
+
 void writeHourLongTake(benchmark::State &state) {
     const bool binary = state.range(0) != 0;
     QList<CameraData> samples = hourLongTake();
@@ -82,21 +125,17 @@ void writeHourLongTake(benchmark::State &state) {
     const std::string path =
         std::string(folder) + (binary ? "/take_binary.fbx" : "/take_ascii.fbx");
 
-    if (!resetPeakMemory()) {
-        state.SkipWithError("cannot reset the memory high-water mark");
-        return;
-    }
-    const long baseline = statusKilobytes("VmRSS");
     for (auto _ : state)
-        writeTakeFbx(CameraConstants{1920, 1080, 23.76, 13.365}, samples, path, binary, false,
-                     kFrames60);
-    const long peak = statusKilobytes("VmHWM");
+        writeOnce(samples, path, binary);
 
     struct stat file {};
+    const long peak = peakOfOneWriteInFreshProcess(binary, path);
     if (stat(path.c_str(), &file) != 0) {
         state.SkipWithError("no file written");
+    } else if (peak < 0) {
+        state.SkipWithError("peak memory not measured");
     } else {
-        state.counters["peak_MB"] = double(peak - baseline) * 1024.0 / 1e6;
+        state.counters["peak_MB"] = double(peak) * 1024.0 / 1e6;
         state.counters["file_MB"] = double(file.st_size) / 1e6;
         state.counters["keys"] = double(samples.size()) * 13;
     }
@@ -114,4 +153,14 @@ BENCHMARK(writeHourLongTake)
     ->UseRealTime()
     ->Iterations(3);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    const std::string option = argc == 3 ? argv[1] : "";
+    if (option.rfind(kPeakOption, 0) == 0)
+        return reportPeakOfOneWrite(option.substr(sizeof kPeakOption - 1) == "binary", argv[2]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
