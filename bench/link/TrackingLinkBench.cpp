@@ -86,6 +86,22 @@ void BM_ReadNothingQueued(benchmark::State &state) {
 }
 BENCHMARK(BM_ReadNothingQueued);
 
+// The read of one worker pass with nothing queued: both reads, so two receives that would block.
+void BM_ValdReadDataNothingQueued(benchmark::State &state) {
+    ValdWorker worker;
+    vkxHandle handle = nullptr;
+    if (vkxNetOpen(freePort(), &handle) != vkxNetOk) {
+        state.SkipWithError("cannot open");
+        return;
+    }
+    vkxCameraConstants constants{};
+    vkxCameraParams params;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(worker.valdReadData(handle, constants, params));
+    vkxNetClose(handle);
+}
+BENCHMARK(BM_ValdReadDataNothingQueued);
+
 // Counts the worker's passes: each arrives as one queued call or one timer event, at the worker
 // or at a helper object of its own.
 class PassCounter : public QObject {
