@@ -1,8 +1,8 @@
-// Exports that fail, seen from the console and the file system: a folder
-// that does not exist ("init failed", nothing created), a disk that fills up
-// mid-write (one line naming the file and the reason, and no file, whole or
-// truncated, under the final name), and a file of the same name that a
-// successful export replaces.
+// What an export leaves on disk and on the console: a folder that does not
+// exist ("init failed", nothing created), a disk that fills up mid-write (one
+// line naming the file and the reason, and no file, whole or truncated, under
+// the final name), a file of the same name that a successful export
+// replaces, and a name in UTF-8 that reaches the disk as it was given.
 
 #include "AssimpReadback.h"
 #include "ExportFixtures.h"
@@ -57,7 +57,7 @@ QByteArray readAll(const QString &path) {
 
 Q_DECLARE_METATYPE(Writer)
 
-class FbxExportFailureTest : public QObject {
+class FbxExportFilesTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir;
@@ -72,16 +72,18 @@ private slots:
     void diskFullMidWrite();
     void existingFileIsReplaced_data() { addWriterRows(); }
     void existingFileIsReplaced();
+    void nameIsKeptAsGiven_data() { addWriterRows(); }
+    void nameIsKeptAsGiven();
 };
 
-void FbxExportFailureTest::addWriterRows() {
+void FbxExportFilesTest::addWriterRows() {
     QTest::addColumn<Writer>("writer");
     QTest::newRow("binary take") << Writer::BinaryTake;
     QTest::newRow("ascii take") << Writer::AsciiTake;
     QTest::newRow("still") << Writer::Still;
 }
 
-void FbxExportFailureTest::missingFolder() {
+void FbxExportFilesTest::missingFolder() {
     QFETCH(Writer, writer);
     const QString folder = dir.filePath(checks::fileNameForRow("missing_"));
     const QString path = folder + QStringLiteral("/take_0.fbx");
@@ -92,7 +94,7 @@ void FbxExportFailureTest::missingFolder() {
     QVERIFY(!QFileInfo::exists(folder));
 }
 
-void FbxExportFailureTest::diskFullMidWrite_data() {
+void FbxExportFilesTest::diskFullMidWrite_data() {
     QTest::addColumn<Writer>("writer");
     QTest::addColumn<bool>("fileExisted");
     QTest::newRow("binary take") << Writer::BinaryTake << false;
@@ -101,7 +103,7 @@ void FbxExportFailureTest::diskFullMidWrite_data() {
     QTest::newRow("binary take over an earlier file") << Writer::BinaryTake << true;
 }
 
-void FbxExportFailureTest::diskFullMidWrite() {
+void FbxExportFilesTest::diskFullMidWrite() {
     QFETCH(Writer, writer);
     QFETCH(bool, fileExisted);
     QDir folder(dir.filePath(checks::fileNameForRow("full_")));
@@ -143,7 +145,7 @@ void FbxExportFailureTest::diskFullMidWrite() {
     }
 }
 
-void FbxExportFailureTest::existingFileIsReplaced() {
+void FbxExportFilesTest::existingFileIsReplaced() {
     QFETCH(Writer, writer);
     const QString path = dir.filePath(checks::fileNameForRow("replaced_"));
     {
@@ -161,5 +163,19 @@ void FbxExportFailureTest::existingFileIsReplaced() {
     QVERIFY(assimp.findNode("ValdCameraNode"));
 }
 
-QTEST_GUILESS_MAIN(FbxExportFailureTest)
-#include "FbxExportFailureTest.moc"
+void FbxExportFilesTest::nameIsKeptAsGiven() {
+    QFETCH(Writer, writer);
+    // The window hands over its text converted with QString::toStdString.
+    const QString path =
+        dir.filePath(QString::fromUtf8("Szene_Größe_Ω_") + checks::fileNameForRow());
+
+    StdoutCapture console;
+    write(writer, path);
+    QCOMPARE(console.finish(), QByteArray());
+    QVERIFY(QFileInfo::exists(path));
+    AssimpReadback assimp;
+    QVERIFY2(assimp.load(path), qPrintable(assimp.errorText()));
+}
+
+QTEST_GUILESS_MAIN(FbxExportFilesTest)
+#include "FbxExportFilesTest.moc"
