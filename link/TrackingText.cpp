@@ -15,10 +15,10 @@
 //   (4294967295 for the unsigned fields, 2147483647 or -2147483648 for the signed ones), as the
 //   C library's conversions do where long has 32 bits. All digits are still read, so the field
 //   and token counts stay in step; no datagram is rejected or wraps round for it.
-// - Reals are decimal only: "inf", "nan" and hexadecimal reals are not numbers here (a tracker
-//   has no use for them, and an infinite pose would only poison the takes), so a field written
-//   that way reads nothing and the text is malformed. A decimal real beyond the double range
-//   becomes an infinity (or zero, when too small), as correct rounding makes it.
+// - Reals are decimal only: the words for infinity and NaN and hexadecimal reals are not numbers
+//   here (a tracker writes none of them, and a NaN pose would only poison the takes), so a field
+//   written that way reads nothing and the text is malformed. A decimal real beyond the double
+//   range becomes an infinity (or zero, when too small), as correct rounding makes it.
 
 namespace {
 

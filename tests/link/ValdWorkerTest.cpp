@@ -160,6 +160,12 @@ void ValdWorkerTest::busyPortAtStartRunsNoPass() {
         rig.polling = false;
         QVERIFY(rig.requestStop()); // no pass reads the flag
         QCOMPARE(rig.finished.count(), 0);
+
+        // A port that opens now starts the loop, whose first pass honours the stop: it closes
+        // the new receiver (the leak checker would see it otherwise) and finishes.
+        rig.changePort(freePort());
+        QVERIFY(rig.finished.wait(5000));
+        QCOMPARE(rig.samples.count(), 0);
     }
     QCOMPARE(capture.finish(), openFailed);
     vkxNetClose(holder);
