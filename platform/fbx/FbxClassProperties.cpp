@@ -52,7 +52,7 @@ PropertySpec ownType(const char *name, DataType type, std::uint32_t flags, Prope
 } // namespace
 
 const PropertySpecs &globalSettingsProperties() {
-    static const PropertySpecs specs = {
+    static const PropertySpecs entries = {
         integer("UpAxis", 1),
         integer("UpAxisSign", 1),
         integer("FrontAxis", 2),
@@ -74,11 +74,11 @@ const PropertySpecs &globalSettingsProperties() {
         {"TimeMarker", DataType::Reference, "Compound", "", kNoFlags, {}},
         integer("CurrentTimeMarker", -1),
     };
-    return specs;
+    return entries;
 }
 
 const PropertySpecs &nodeProperties() {
-    static const PropertySpecs specs = {
+    static const PropertySpecs entries = {
         enumeration("QuaternionInterpolate", 0),
         vector3D("RotationOffset", {}),
         vector3D("RotationPivot", {}),
@@ -151,11 +151,11 @@ const PropertySpecs &nodeProperties() {
         ownType("Visibility", DataType::Number, kAnimatable, 1.0),
         ownType("Visibility Inheritance", DataType::Bool, kNoFlags, true),
     };
-    return specs;
+    return entries;
 }
 
 const PropertySpecs &cameraProperties() {
-    static const PropertySpecs specs = {
+    static const PropertySpecs entries = {
         colorRGB("Color", {0.8, 0.8, 0.8}),
         animatableVector("Position", {0.0, 0.0, -50.0}),
         animatableVector("UpVector", {0.0, 1.0, 0.0}),
@@ -263,19 +263,19 @@ const PropertySpecs &cameraProperties() {
         integer("FrameSamplingCount", 7),
         enumeration("FrameSamplingType", 1),
     };
-    return specs;
+    return entries;
 }
 
 const PropertySpecs &animStackProperties() {
-    static const PropertySpecs specs = {
+    static const PropertySpecs entries = {
         text("Description", ""),   time("LocalStart", 0),    time("LocalStop", 0),
         time("ReferenceStart", 0), time("ReferenceStop", 0),
     };
-    return specs;
+    return entries;
 }
 
 const PropertySpecs &animLayerProperties() {
-    static const PropertySpecs specs = {
+    static const PropertySpecs entries = {
         animatableNumber("Weight", 100.0),
         boolean("Mute", false),
         boolean("Solo", false),
@@ -285,7 +285,7 @@ const PropertySpecs &animLayerProperties() {
         enumeration("RotationAccumulationMode", 0),
         enumeration("ScaleAccumulationMode", 0),
     };
-    return specs;
+    return entries;
 }
 
 } // namespace fbx

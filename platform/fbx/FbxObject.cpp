@@ -67,9 +67,10 @@ Property &Object::addProperty(std::string name, DataType type, const char *typeN
                                     std::move(value));
 }
 
-void Object::addClassProperties(const std::vector<PropertySpec> &specs) {
-    for (const PropertySpec &spec : specs)
-        addProperty(spec.name, spec.type, spec.typeName, spec.subTypeName, spec.flags, spec.value);
+void Object::addClassProperties(const std::vector<PropertySpec> &entries) {
+    for (const PropertySpec &entry : entries)
+        addProperty(entry.name, entry.type, entry.typeName, entry.subTypeName, entry.flags,
+                    entry.value);
 }
 
 Property *Object::createUserProperty(DataType type, const std::string &name,

@@ -65,7 +65,7 @@ protected:
 
     Property &addProperty(std::string name, DataType type, const char *typeName,
                           const char *subTypeName, std::uint32_t flags, PropertyValue value);
-    void addClassProperties(const std::vector<PropertySpec> &specs);
+    void addClassProperties(const std::vector<PropertySpec> &entries);
     // A scene is its own scene; it says so once it is constructed.
     void setScene(Scene &scene) { scene_ = &scene; }
 

@@ -77,12 +77,12 @@ Record properties70(const Object &object) {
     return record;
 }
 
-Record properties70(const PropertySpecs &specs) {
+Record properties70(const PropertySpecs &entries) {
     Record record("Properties70", {}, true);
-    record.children.reserve(specs.size());
-    for (const PropertySpec &spec : specs)
-        record.children.push_back(
-            pRecord(spec.name, spec.typeName, spec.subTypeName, spec.flags, spec.value, spec.type));
+    record.children.reserve(entries.size());
+    for (const PropertySpec &entry : entries)
+        record.children.push_back(pRecord(entry.name, entry.typeName, entry.subTypeName,
+                                          entry.flags, entry.value, entry.type));
     return record;
 }
 

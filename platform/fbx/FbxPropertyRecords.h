@@ -19,6 +19,6 @@ Record propertyRecord(const Property &property);
 Record properties70(const Object &object);
 
 // A class template: the class's properties at their defaults.
-Record properties70(const PropertySpecs &specs);
+Record properties70(const PropertySpecs &entries);
 
 } // namespace fbx

@@ -102,37 +102,3 @@ bool waitForDatagram(vkxHandle handle) {
     pollfd watched{handle->udpSocket, POLLIN, 0};
     return ::poll(&watched, 1, 5000) == 1;
 }
-
-StdoutCapture::StdoutCapture() {
-    std::fflush(stdout);
-    char name[] = "/tmp/link-stdout-XXXXXX";
-    fileFd = ::mkstemp(name);
-    ::unlink(name);
-    savedFd = ::dup(1);
-    ::dup2(fileFd, 1);
-}
-
-StdoutCapture::~StdoutCapture() {
-    finish();
-}
-
-QByteArray StdoutCapture::peek() const {
-    QByteArray written;
-    char chunk[65536];
-    off_t offset = 0;
-    for (ssize_t n; (n = ::pread(fileFd, chunk, sizeof chunk, offset)) > 0; offset += n)
-        written.append(chunk, int(n));
-    return written;
-}
-
-QByteArray StdoutCapture::finish() {
-    if (savedFd < 0)
-        return {};
-    std::fflush(stdout);
-    ::dup2(savedFd, 1);
-    ::close(savedFd);
-    savedFd = -1;
-    const QByteArray written = peek();
-    ::close(fileFd);
-    return written;
-}

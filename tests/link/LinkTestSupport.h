@@ -6,6 +6,8 @@
 #include "TrackingReceiver.h"
 #include "TrackingRecords.h"
 
+#include "StdoutCapture.h"
+
 #include <QByteArray>
 #include <cstdint>
 
@@ -38,20 +40,3 @@ std::uint16_t freePort();
 std::uint16_t openOnFreePort(vkxHandle *handle);
 // Waits (without sleeping) until the receiver's socket holds a datagram; false after 5 s.
 bool waitForDatagram(vkxHandle handle);
-
-// Redirects file descriptor 1 into a temporary file until finish() or destruction.
-class StdoutCapture {
-public:
-    StdoutCapture();
-    ~StdoutCapture();
-    StdoutCapture(const StdoutCapture &) = delete;
-    StdoutCapture &operator=(const StdoutCapture &) = delete;
-    // Restores standard output and answers everything written meanwhile.
-    QByteArray finish();
-    // What was written so far, while the capture goes on.
-    QByteArray peek() const;
-
-private:
-    int savedFd = -1;
-    int fileFd = -1;
-};
