@@ -1,6 +1,7 @@
 #include "TakeFbxWriter.h"
 
 #include "CameraExportSteps.h"
+#include "SinglePrecision.h"
 #include "TakeFrameNumbers.h"
 
 #include <array>
@@ -120,7 +121,7 @@ void writeTakeFbx(const CameraConstants &constants, QList<CameraData> &samples,
             fbx::AnimCurve &curve = *curves[static_cast<std::size_t>(i)];
             curve.keyModifyBegin();
             const int index = curve.keyAdd(time);
-            curve.keySet(index, time, static_cast<float>(values[static_cast<std::size_t>(i)]),
+            curve.keySet(index, time, toSinglePrecision(values[static_cast<std::size_t>(i)]),
                          fbx::Interpolation::Linear, fbx::TangentMode::Auto, 0.0f, 0.0f,
                          fbx::WeightedMode::None, fbx::kDefaultWeight, fbx::kDefaultWeight, 0.0f,
                          0.0f);

@@ -1,6 +1,7 @@
 #include "PoseConversion.h"
 
-#include <cfloat>
+#include "SinglePrecision.h"
+
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -18,17 +19,9 @@ constexpr double FOV_DEG_TO_RAD = 3.14159265359 / 180.0;
 constexpr double FOV_DEG_TO_RAD_DIAGONAL = 0.01745329238474369;
 constexpr double GIMBAL_TOLERANCE = 0.0001; // radians from straight up or down
 
-// The matrix elements go through single precision, as the tracker's own matrices do. Written
-// out for values beyond the float range, where a plain conversion is undefined: they round to
-// the largest float or to infinity as IEEE rounding would; NaN stays NaN.
+// The matrix elements go through single precision, as the tracker's own matrices do.
 double throughSinglePrecision(double value) {
-    if (std::isnan(value) || std::fabs(value) <= FLT_MAX)
-        return static_cast<double>(static_cast<float>(value));
-    // Half a unit in the last place above FLT_MAX: from here on the nearest float is infinity.
-    const double roundsToInfinity = static_cast<double>(FLT_MAX) + std::ldexp(1.0, 103);
-    const double magnitude =
-        std::fabs(value) >= roundsToInfinity ? HUGE_VAL : static_cast<double>(FLT_MAX);
-    return std::copysign(magnitude, value);
+    return static_cast<double>(toSinglePrecision(value));
 }
 
 glm::dmat4 poseMatrix(const vkxCameraParams &params) {
