@@ -98,6 +98,11 @@ void StillFbxTest::stillAsReadersSeeIt() {
         {*node, "distortion_input", 1, sample.distortionK2},
         {*node, "distortion_input", 2, 0},
         {*node, "focus_distance_input", 0, sample.focusDistance},
+        {*camera, "NearPlane", 0, 0.01},
+        {*camera, "FarPlane", 0, 40.0},
+        {*camera, "FilmFormatIndex", 0, 0},
+        {*camera, "ApertureMode", 0, 3},
+        {*camera, "AspectRatioMode", 0, 2},
     };
     for (const auto &v : values) {
         const double actual = propertyNumber(v.owner, v.name, v.index);
@@ -106,6 +111,18 @@ void StillFbxTest::stillAsReadersSeeIt() {
                                                              .arg(v.index)
                                                              .arg(actual, 0, 'g', 17)
                                                              .arg(v.value, 0, 'g', 17)));
+    }
+    // Image and sensor size as given; zero sizes meet the layer's own bounds instead.
+    if (constants.imageWidth != 0 && constants.sensorWidth != 0) {
+        const struct {
+            const char *name;
+            double value;
+        } sizes[] = {{"AspectWidth", double(constants.imageWidth)},
+                     {"AspectHeight", double(constants.imageHeight)},
+                     {"FilmWidth", constants.sensorWidth / 25.4},
+                     {"FilmHeight", constants.sensorHeight / 25.4}};
+        for (const auto &size : sizes)
+            QVERIFY2(sameDouble(propertyNumber(*camera, size.name), size.value), size.name);
     }
     // Left to the defaults of a new camera: the take's "Specific Distance" does not reach a still.
     QVERIFY(std::isnan(propertyNumber(*camera, "FocusSource")) ||

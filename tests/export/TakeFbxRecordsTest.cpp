@@ -11,6 +11,7 @@
 #include <QtTest>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -85,8 +86,25 @@ void TakeFbxRecordsTest::storedValuesAndFlags() {
     QCOMPARE(file->sourcesOf(node->id, "OO"), std::vector<std::int64_t>{camera->id});
     QCOMPARE(file->sourcesOf(stack->id, "OO"), std::vector<std::int64_t>{layer->id});
     QCOMPARE(file->objects("AnimationCurveNode").size(), size_t(8));
-    QCOMPARE(file->sourcesOf(layer->id, "OO").size(), size_t(8));
     QCOMPARE(file->objects("AnimationCurve").size(), size_t(13));
+
+    // The layer's curve nodes, in the order they were made its members: the
+    // user properties, rotation and translation, then the lens.
+    const struct {
+        const FbxFileView::Object &owner;
+        const char *property;
+    } members[] = {{*node, "distortion_input"}, {*node, "focus_distance_input"},
+                   {*node, "Lcl Rotation"},     {*node, "Lcl Translation"},
+                   {*camera, "FocalLength"},    {*camera, "FilmOffsetX"},
+                   {*camera, "FilmOffsetY"},    {*camera, "FocusDistance"}};
+    const std::vector<std::int64_t> layerMembers = file->sourcesOf(layer->id, "OO");
+    QCOMPARE(layerMembers.size(), std::size(members));
+    for (size_t i = 0; i < std::size(members); ++i) {
+        const std::optional<FbxFileView::Object> curveNode =
+            file->curveNodeOf(members[i].owner, members[i].property);
+        QVERIFY2(curveNode, members[i].property);
+        QVERIFY2(curveNode->id == layerMembers[i], members[i].property);
+    }
 
     // Owner, name, value and flags; nullptr: the writer switches no flag on,
     // the property only has to stay animatable.
@@ -172,8 +190,11 @@ void TakeFbxRecordsTest::everyKeyOfEveryCurve() {
         const std::optional<FbxFileView::Object> curveNode =
             file->curveNodeOf(expected.onCamera ? *camera : *node, expected.property);
         QVERIFY2(curveNode, qPrintable(which));
-        const std::optional<FbxFileView::Object> curve = file->curveOf(
-            *curveNode, expected.channel ? std::string("d|") + expected.channel : std::string());
+        // A single channel is named after its property ("d|FocalLength"):
+        // readers that animate lens values look for exactly that name.
+        const std::optional<FbxFileView::Object> curve =
+            file->curveOf(*curveNode, std::string("d|") + (expected.channel ? expected.channel
+                                                                            : expected.property));
         QVERIFY2(curve, qPrintable(which));
         const FbxFileView::Curve keys = FbxFileView::readCurve(*curve);
         QVERIFY2(keys.consistent, qPrintable(which));
