@@ -97,6 +97,13 @@ void PoseConversionTest::pose_data() {
                                  << QVector<double>{0, 0, 0, 0, 90, -50};
     QTest::newRow("straight down") << binaryDatagram(eulerParams(0, 0, 0, 40, -90, 10))
                                    << QVector<double>{0, 0, 0, 0, -90, 30};
+    // The straight-up and straight-down tests allow 0.0001 radians (about 0.0057 degrees).
+    QTest::newRow("within the tolerance of straight up")
+        << binaryDatagram(eulerParams(0, 0, 0, 40, 89.995, 0))
+        << QVector<double>{0, 0, 0, 0, 89.995, -40};
+    QTest::newRow("just beyond the tolerance of straight down")
+        << binaryDatagram(eulerParams(0, 0, 0, 40, -89.99, 0))
+        << QVector<double>{0, 0, 0, 40, -89.99, 0};
     QTest::newRow("matrix translation")
         << binaryDatagram(translationParams(1, 2, 3, 0)) << QVector<double>{1, 2, 3, 0, 0, 0};
     QTest::newRow("studio to camera is inverted")
