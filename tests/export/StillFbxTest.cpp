@@ -143,6 +143,13 @@ void StillFbxTest::stillAsReadersSeeIt() {
     QCOMPARE(assimpCamera->mClipPlaneFar, 40.0f);
     if (constants.imageHeight != 0)
         QCOMPARE(assimpCamera->mAspect, float(constants.imageWidth) / constants.imageHeight);
+    // assimp takes the angle from FieldOfView, which follows the lens.
+    if (sample.focalLength > 0.0) {
+        const double horizontal =
+            2.0 * std::atan(constants.sensorWidth / (2.0 * sample.focalLength));
+        QVERIFY2(std::abs(assimpCamera->mHorizontalFOV - horizontal) < 1e-5,
+                 qPrintable(QString::number(assimpCamera->mHorizontalFOV)));
+    }
     QCOMPARE(AssimpReadback::metadataVector(assimpNode, "distortion_input"),
              std::optional<aiVector3D>(
                  aiVector3D(float(sample.distortionK1), float(sample.distortionK2), 0)));
