@@ -250,15 +250,7 @@ FbxFileView::Curve FbxFileView::readCurve(const Object &curve) {
 }
 
 std::optional<double> FbxFileView::number(const fbx::Value &value) {
-    return std::visit(
-        [](const auto &v) -> std::optional<double> {
-            using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_arithmetic_v<T>)
-                return static_cast<double>(v);
-            else
-                return std::nullopt;
-        },
-        value);
+    return fbxtest::numberOf(value);
 }
 
 std::string FbxFileView::text(const fbx::Value &value) {
@@ -270,20 +262,7 @@ std::string FbxFileView::text(const fbx::Value &value) {
 }
 
 std::vector<double> FbxFileView::numbers(const fbx::Value &value) {
-    return std::visit(
-        [](const auto &v) -> std::vector<double> {
-            using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, fbx::FloatBitsArray>)
-                return {v.values.begin(), v.values.end()};
-            else if constexpr (std::is_same_v<T, std::vector<float>> ||
-                               std::is_same_v<T, std::vector<double>> ||
-                               std::is_same_v<T, std::vector<std::int32_t>> ||
-                               std::is_same_v<T, std::vector<std::int64_t>>)
-                return {v.begin(), v.end()};
-            else
-                return {};
-        },
-        value);
+    return fbxtest::numbersOf(value).value_or(std::vector<double>{});
 }
 
 std::vector<std::uint32_t> FbxFileView::floatBits(const fbx::Value &value) {
