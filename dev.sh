@@ -30,7 +30,7 @@ install_deps() {
   if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
     as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
   fi
   # The second independent FBX reader for the tests, built on the vendor's own SDK.
   local converter=tests/readers/node_modules/fbx2gltf/bin/Linux/FBX2glTF
