@@ -60,3 +60,5 @@ void ValdWorker::postNextPass() {
     // more system calls in each pass of a loop that never rests.
     nextPass.start();
 }
+
+void ValdWorker::acknowledgeSample() {}

@@ -31,6 +31,11 @@ public slots:
     void portChanged(int port);
     bool valdReadData(vkxHandle &handle, vkxCameraConstants &constants, vkxCameraParams &params);
 
+public:
+    // The consumer calls this, on its own thread, once for each sample it has taken from
+    // paramsReceived; it bounds the samples in flight.
+    void acknowledgeSample();
+
 private:
     bool openReceiver();
     void postNextPass();

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "PendingImage.h"
+
+#include <QList>
+#include <cstdint>
+#include <vector>
+
+class IDeckLinkVideoInputFrame;
+
+// The pass over the pending stills that every accepted frame makes: counts each still down and
+// writes the due ones as JPEG files from this frame. The caller holds the lock that guards
+// `pending` for the whole pass. Owns the one RGB buffer that every conversion reuses.
+class StillFrameWriter {
+public:
+    StillFrameWriter();
+    void handleFrame(QList<PendingImage> &pending, IDeckLinkVideoInputFrame *frame);
+
+private:
+    std::vector<std::uint8_t> rgbStillBuffer; // 1920 x 1080 x 3, allocated once
+};
