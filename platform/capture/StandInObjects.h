@@ -67,7 +67,7 @@ IDeckLinkVideoInputFrame *createFrame(const FrameDescription &description);
 
 // The video input of one device. Frame notifications run only between the start and the stop of
 // the streams; stopping the streams and the last release wait until none is running, and none
-// starts afterwards.
+// starts afterwards. Neither may therefore be called from inside a frame notification.
 class Input final : public IDeckLinkInput {
 public:
     Input(std::shared_ptr<CardState> state, std::size_t deviceIndex);
