@@ -1,7 +1,7 @@
 #pragma once
 
 // Names that the capture card hands out are zero-terminated 16-bit strings; the console takes
-// UTF-8. A unit that is not part of a valid surrogate pair becomes U+FFFD, so a broken name still
+// UTF-8. A unit outside a valid surrogate pair becomes U+FFFD, so a broken name still
 // prints as valid text.
 
 #include <string>

@@ -47,6 +47,10 @@ private:
 IDeckLinkIterator *createIterator(const StandInCardSet &cards);
 IDeckLinkIterator *createIterator(const std::shared_ptr<CardState> &state);
 
+// Creates an iterator over the device's display modes (one reference, the caller's).
+IDeckLinkDisplayModeIterator *createDisplayModeIterator(const std::shared_ptr<CardState> &state,
+                                                        const StandInDevice &device);
+
 // A name string as the card hands it out; freeDeckLinkString gives it back.
 DeckLinkString copyName(const std::u16string &name);
 void countObjectCreated();
