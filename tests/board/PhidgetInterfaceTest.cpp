@@ -183,6 +183,12 @@ private slots:
         };
         std::thread first(fire);
         std::thread second(fire);
+        const auto joinAll = qScopeGuard([&] {
+            stop = true;
+            for (std::thread *thread : {&first, &second})
+                if (thread->joinable())
+                    thread->join();
+        });
 
         QTRY_VERIFY_WITH_TIMEOUT(emissions >= 200, 60000);
         delete board;
@@ -214,24 +220,35 @@ private slots:
             changed.notify_all();
             changed.wait_for(lock, std::chrono::seconds(60), [&] { return released; });
         });
+        const auto release = [&] {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                released = true;
+            }
+            changed.notify_all();
+        };
+        std::atomic<bool> deleted{false};
         std::thread library([&] { boardtest::fireInputChange(kit, 1, 1); });
+        std::thread destroyer;
+        // Whatever a check below finds, the call is let go and both threads are joined.
+        const auto joinAll = qScopeGuard([&] {
+            release();
+            for (std::thread *thread : {&library, &destroyer})
+                if (thread->joinable())
+                    thread->join();
+        });
         {
             std::unique_lock<std::mutex> lock(mutex);
             QVERIFY(changed.wait_for(lock, std::chrono::seconds(60), [&] { return inCall; }));
         }
 
-        std::atomic<bool> deleted{false};
-        std::thread destroyer([&] {
+        destroyer = std::thread([&] {
             delete board;
             deleted = true;
         });
         QTRY_VERIFY_WITH_TIMEOUT(boardtest::handlerChangeInProgress(kit), 60000);
         const bool deletedDuringCall = deleted;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            released = true;
-        }
-        changed.notify_all();
+        release();
         library.join();
         destroyer.join();
 
