@@ -20,7 +20,7 @@ void printPhidgetError(int errorCode) {
 }
 
 // Runs on the board library's thread; touches nothing of the interface but its signal.
-int inputChangeHandler(CPhidgetInterfaceKitHandle, void *userPtr, int index, int state) {
+int inputChangeHandler(PhidgetKitHandle, void *userPtr, int index, int state) {
     if (index == 1 && state == 1)
         emit static_cast<PhidgetInterface *>(userPtr)->triggered();
     std::printf("Digital Input: %d > State: %d\n", index, state);

@@ -18,5 +18,5 @@ signals:
     void triggered();
 
 private:
-    CPhidgetInterfaceKitHandle interfaceKit = nullptr;
+    PhidgetKitHandle interfaceKit = nullptr;
 };

@@ -23,17 +23,17 @@ void resetBoardLibrary() {
     library.failingDescriptions.clear();
 }
 
-CPhidgetInterfaceKitHandle lastCreatedBoard() {
+PhidgetKitHandle lastCreatedBoard() {
     BoardLibrary &library = BoardLibrary::instance();
     std::lock_guard<std::mutex> lock(library.mutex);
     return library.lastCreated;
 }
 
-bool fireInputChange(CPhidgetInterfaceKitHandle kit, int index, int state) {
+bool fireInputChange(PhidgetKitHandle kit, int index, int state) {
     return kit != nullptr && kit->deliver(index, state);
 }
 
-bool handlerChangeInProgress(CPhidgetInterfaceKitHandle kit) {
+bool handlerChangeInProgress(PhidgetKitHandle kit) {
     return kit != nullptr && kit->handlerChangesInProgress.load() > 0;
 }
 

@@ -23,14 +23,14 @@ void failDescriptionLookup(int code, int status);
 void resetBoardLibrary();
 
 // The handle of the last successful creation; null before the first one.
-CPhidgetInterfaceKitHandle lastCreatedBoard();
+PhidgetKitHandle lastCreatedBoard();
 
 // Delivers an input change of `kit` to its handler on the calling thread, under the same rules as
 // the library's own deliveries. Answers whether a handler received it.
-bool fireInputChange(CPhidgetInterfaceKitHandle kit, int index, int state);
+bool fireInputChange(PhidgetKitHandle kit, int index, int state);
 
 // Whether a call replacing the handler of `kit` has begun and not yet returned, for instance
 // because it waits for a running call of the old handler.
-bool handlerChangeInProgress(CPhidgetInterfaceKitHandle kit);
+bool handlerChangeInProgress(PhidgetKitHandle kit);
 
 } // namespace boardtest

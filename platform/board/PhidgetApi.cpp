@@ -51,7 +51,7 @@ const char *statusText(int status) {
 
 extern "C" {
 
-int CPhidgetInterfaceKit_create(CPhidgetInterfaceKitHandle *kit) {
+int CPhidgetInterfaceKit_create(PhidgetKitHandle *kit) {
     if (kit == nullptr)
         return PHIDGET_STATUS_INVALID_ARGUMENT;
     BoardLibrary &library = BoardLibrary::instance();
@@ -75,8 +75,8 @@ int CPhidgetInterfaceKit_create(CPhidgetInterfaceKitHandle *kit) {
     return PHIDGET_STATUS_OK;
 }
 
-int CPhidgetInterfaceKit_set_OnInputChange_Handler(CPhidgetInterfaceKitHandle kit,
-                                                   CPhidgetInterfaceKit_InputChangeHandler handler,
+int CPhidgetInterfaceKit_set_OnInputChange_Handler(PhidgetKitHandle kit,
+                                                   PhidgetInputChangeHandler handler,
                                                    void *userPtr) {
     if (kit == nullptr)
         return PHIDGET_STATUS_INVALID_ARGUMENT;
@@ -84,14 +84,14 @@ int CPhidgetInterfaceKit_set_OnInputChange_Handler(CPhidgetInterfaceKitHandle ki
     return PHIDGET_STATUS_OK;
 }
 
-int CPhidget_open(CPhidgetInterfaceKitHandle kit, int serialNumber) {
+int CPhidget_open(PhidgetKitHandle kit, int serialNumber) {
     (void)serialNumber; // every board of this layer answers to any serial number
     if (kit == nullptr)
         return PHIDGET_STATUS_INVALID_ARGUMENT;
     return kit->open();
 }
 
-int CPhidget_waitForAttachment(CPhidgetInterfaceKitHandle kit, int milliseconds) {
+int CPhidget_waitForAttachment(PhidgetKitHandle kit, int milliseconds) {
     if (kit == nullptr)
         return PHIDGET_STATUS_INVALID_ARGUMENT;
     return kit->waitForAttachment(milliseconds);

@@ -12,12 +12,11 @@
 extern "C" {
 #endif
 
-typedef struct PhidgetBoard *CPhidgetInterfaceKitHandle;
+typedef struct PhidgetBoard *PhidgetKitHandle;
 
 // Called on the library's thread for every change of a digital input: the board's handle, the
 // user pointer given with the handler, the input's index and its new state. The answer is unused.
-typedef int (*CPhidgetInterfaceKit_InputChangeHandler)(CPhidgetInterfaceKitHandle kit,
-                                                       void *userPtr, int index, int state);
+typedef int (*PhidgetInputChangeHandler)(PhidgetKitHandle kit, void *userPtr, int index, int state);
 
 enum {
     PHIDGET_STATUS_OK = 0,
@@ -30,22 +29,22 @@ enum {
 
 // Creates a board handle into *kit. The library owns every handle: it lives until the process
 // ends. On failure *kit is left as it was.
-int CPhidgetInterfaceKit_create(CPhidgetInterfaceKitHandle *kit);
+int CPhidgetInterfaceKit_create(PhidgetKitHandle *kit);
 
 // Installs the handler and its user pointer; a null handler stops the calls. Returns only once no
 // call of the previous handler is running, and none starts afterwards, so the owner of the user
 // pointer may go away as soon as it returns. Must not be called from inside the handler.
-int CPhidgetInterfaceKit_set_OnInputChange_Handler(CPhidgetInterfaceKitHandle kit,
-                                                   CPhidgetInterfaceKit_InputChangeHandler handler,
+int CPhidgetInterfaceKit_set_OnInputChange_Handler(PhidgetKitHandle kit,
+                                                   PhidgetInputChangeHandler handler,
                                                    void *userPtr);
 
 // Opens the board with the given serial number (-1: any board). Input changes may arrive from
 // then on.
-int CPhidget_open(CPhidgetInterfaceKitHandle kit, int serialNumber);
+int CPhidget_open(PhidgetKitHandle kit, int serialNumber);
 
 // Waits at most the given time for the opened board to attach: PHIDGET_STATUS_OK once it is,
 // PHIDGET_STATUS_TIMEOUT when the time ran out, another status when it cannot attach at all.
-int CPhidget_waitForAttachment(CPhidgetInterfaceKitHandle kit, int milliseconds);
+int CPhidget_waitForAttachment(PhidgetKitHandle kit, int milliseconds);
 
 // Points *description at the text of a status code; the text belongs to the library.
 // PHIDGET_STATUS_INVALID_ARGUMENT for a code it does not know.

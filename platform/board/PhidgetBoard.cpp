@@ -44,8 +44,7 @@ int PhidgetBoard::waitForAttachment(int milliseconds) {
     return PHIDGET_STATUS_OK;
 }
 
-void PhidgetBoard::setHandler(CPhidgetInterfaceKit_InputChangeHandler newHandler,
-                              void *newUserPtr) {
+void PhidgetBoard::setHandler(PhidgetInputChangeHandler newHandler, void *newUserPtr) {
     ++handlerChangesInProgress;
     {
         std::lock_guard<std::mutex> lock(handlerMutex);

@@ -24,7 +24,7 @@ struct PhidgetBoard {
 
     int open();
     int waitForAttachment(int milliseconds);
-    void setHandler(CPhidgetInterfaceKit_InputChangeHandler handler, void *userPtr);
+    void setHandler(PhidgetInputChangeHandler handler, void *userPtr);
     bool deliver(int index, int state);
 
     // setHandler() calls that have begun and not yet returned; tests watch it.
@@ -42,7 +42,7 @@ private:
     bool attached = false;
 
     std::mutex handlerMutex; // held for every call of the handler
-    CPhidgetInterfaceKit_InputChangeHandler handler = nullptr;
+    PhidgetInputChangeHandler handler = nullptr;
     void *userPtr = nullptr;
 
     // Last, so that it is stopped before anything its thread delivers to goes away.

@@ -157,7 +157,7 @@ private slots:
         boardtest::installScriptedBoards({});
         StdoutCapture console; // keeps the many input lines out of the test log
         auto *board = new PhidgetInterface;
-        CPhidgetInterfaceKitHandle kit = boardtest::lastCreatedBoard();
+        PhidgetKitHandle kit = boardtest::lastCreatedBoard();
 
         std::atomic<bool> destroyed{false};
         std::atomic<bool> stop{false};
@@ -208,7 +208,7 @@ private slots:
         boardtest::installScriptedBoards({});
         StdoutCapture console;
         auto *board = new PhidgetInterface;
-        CPhidgetInterfaceKitHandle kit = boardtest::lastCreatedBoard();
+        PhidgetKitHandle kit = boardtest::lastCreatedBoard();
 
         std::mutex mutex;
         std::condition_variable changed;
