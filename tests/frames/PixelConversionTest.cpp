@@ -5,6 +5,7 @@
 #include "PixelConversion.h"
 
 #include <QtTest>
+#include <algorithm>
 #include <cstdint>
 #include <hwy/targets.h>
 #include <random>
@@ -60,15 +61,13 @@ QByteArray firstDifference(const Bytes &source, const Bytes &expected, const Byt
 }
 
 // Writes the frame a pixel at a time with yuvToRgb, independently of the frame conversions.
-Bytes expectedPicture(const Bytes &source) {
-    Bytes rgb(kRgbStillBytes);
+void writeExpectedPicture(const Bytes &source, Bytes &rgb) {
     for (std::size_t pair = 0; pair < kPairsPerFrame; ++pair) {
         const std::uint8_t *in = &source[4 * pair];
         std::uint8_t *out = &rgb[6 * pair];
         yuvToRgb(in[1], in[0], in[2], out, out + 1, out + 2);
         yuvToRgb(in[3], in[0], in[2], out + 3, out + 4, out + 5);
     }
-    return rgb;
 }
 
 } // namespace
@@ -83,6 +82,13 @@ private slots:
     void everyTripleConvertsAsYuvToRgb();
     void wholeFramesConvertAsYuvToRgb_data();
     void wholeFramesConvertAsYuvToRgb();
+
+private:
+    // Frame-sized buffers, allocated once for the whole run: fresh pages for every case would
+    // dominate the run time under the sanitizers.
+    Bytes source = Bytes(kUyvyFrameBytes);
+    Bytes expected = Bytes(kRgbStillBytes);
+    Bytes rgb = Bytes(kRgbStillBytes);
 };
 
 void PixelConversionTest::yuvToRgbGivesWorkedValues_data() {
@@ -116,33 +122,30 @@ void PixelConversionTest::yuvToRgbGivesWorkedValues() {
     QCOMPARE(int(green), g);
     QCOMPARE(int(blue), b);
 
-    Bytes source(kUyvyFrameBytes);
     for (std::size_t pair = 0; pair < kPairsPerFrame; ++pair) {
         source[4 * pair] = std::uint8_t(u);
         source[4 * pair + 1] = source[4 * pair + 3] = std::uint8_t(y);
         source[4 * pair + 2] = std::uint8_t(v);
     }
-    Bytes expected(kRgbStillBytes);
     for (std::size_t pixel = 0; pixel < expected.size() / 3; ++pixel) {
         expected[3 * pixel] = std::uint8_t(r);
         expected[3 * pixel + 1] = std::uint8_t(g);
         expected[3 * pixel + 2] = std::uint8_t(b);
     }
-    Bytes rgb(kRgbStillBytes);
     convertUyvyToRgb(source.data(), rgb.data());
     QVERIFY2(rgb == expected, firstDifference(source, expected, rgb, "chosen").constData());
 }
 
 void PixelConversionTest::framePairSharesItsChromaLeftPixelFirst() {
     // Mid grey everywhere, and the pair U 128, Y0 16, V 128, Y1 235 first, in the middle and last.
-    Bytes source(kUyvyFrameBytes, 128);
+    std::fill(source.begin(), source.end(), 128);
     const std::size_t pairs[] = {0, kPairsPerFrame / 2 + 7, kPairsPerFrame - 1};
     for (const std::size_t pair : pairs) {
         source[4 * pair + 1] = 16;
         source[4 * pair + 3] = 235;
     }
     forEachInstructionSet([&](const char *instructionSet) {
-        Bytes rgb(kRgbStillBytes, 0);
+        std::fill(rgb.begin(), rgb.end(), 0);
         convertUyvyToRgb(source.data(), rgb.data());
         for (const std::size_t pair : pairs) {
             const Bytes written(rgb.begin() + 6 * pair, rgb.begin() + 6 * pair + 6);
@@ -164,7 +167,6 @@ void PixelConversionTest::everyTripleConvertsAsYuvToRgb() {
     constexpr std::size_t kSequencePairs = std::size_t(1) << 23;
     const std::size_t frames = (kSequencePairs + kPairsPerFrame - 1) / kPairsPerFrame;
     for (std::size_t frame = 0; frame < frames; ++frame) {
-        Bytes source(kUyvyFrameBytes);
         for (std::size_t pair = 0; pair < kPairsPerFrame; ++pair) {
             const std::size_t k = (frame * kPairsPerFrame + pair) % kSequencePairs;
             source[4 * pair] = std::uint8_t(k >> 15);
@@ -172,10 +174,9 @@ void PixelConversionTest::everyTripleConvertsAsYuvToRgb() {
             source[4 * pair + 2] = std::uint8_t(k >> 7);
             source[4 * pair + 3] = std::uint8_t(2 * (k % 128) + 1);
         }
-        const Bytes expected = expectedPicture(source);
+        writeExpectedPicture(source, expected);
         bool allAgree = true;
         forEachInstructionSet([&](const char *instructionSet) {
-            Bytes rgb(kRgbStillBytes);
             convertUyvyToRgb(source.data(), rgb.data());
             const QByteArray difference = firstDifference(source, expected, rgb, instructionSet);
             allAgree = difference.isEmpty();
@@ -201,26 +202,23 @@ void PixelConversionTest::wholeFramesConvertAsYuvToRgb() {
     QFETCH(unsigned, seed);
     QFETCH(bool, studioRange);
     std::mt19937 random(seed);
-    Bytes source(kUyvyFrameBytes);
     for (std::size_t i = 0; i < source.size(); ++i) {
         const bool luma = i % 2 == 1;
         const unsigned low = studioRange ? 16 : 0;
         const unsigned high = studioRange ? (luma ? 235 : 240) : 255;
         source[i] = std::uint8_t(low + random() % (high - low + 1));
     }
-    const Bytes expected = expectedPicture(source);
+    writeExpectedPicture(source, expected);
     forEachInstructionSet([&](const char *instructionSet) {
-        Bytes rgb(kRgbStillBytes);
         convertUyvyToRgb(source.data(), rgb.data());
         const QByteArray difference = firstDifference(source, expected, rgb, instructionSet);
         if (!difference.isEmpty())
             QTest::qFail(difference.constData(), __FILE__, __LINE__);
         return difference.isEmpty();
     });
-    Bytes scalar(kRgbStillBytes);
-    convertUyvyToRgbScalar(source.data(), scalar.data());
-    QVERIFY2(scalar == expected,
-             firstDifference(source, expected, scalar, "scalar loop").constData());
+    std::fill(rgb.begin(), rgb.end(), 0);
+    convertUyvyToRgbScalar(source.data(), rgb.data());
+    QVERIFY2(rgb == expected, firstDifference(source, expected, rgb, "scalar loop").constData());
 }
 
 QTEST_APPLESS_MAIN(PixelConversionTest)
