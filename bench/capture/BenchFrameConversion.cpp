@@ -4,24 +4,17 @@
 
 #include "PixelConversion.h"
 #include "RatioReport.h"
+#include "StudioFrame.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
 #include <cstring>
-#include <random>
 #include <vector>
 
 namespace {
 
-// Conversion speed does not depend on the values; random bytes keep every lane busy.
 const std::vector<std::uint8_t> &sourceFrame() {
-    static const std::vector<std::uint8_t> frame = [] {
-        std::vector<std::uint8_t> bytes(kUyvyFrameBytes);
-        std::mt19937 random(1);
-        for (std::uint8_t &byte : bytes)
-            byte = static_cast<std::uint8_t>(random());
-        return bytes;
-    }();
+    static const std::vector<std::uint8_t> frame = studioFrame();
     return frame;
 }
 
