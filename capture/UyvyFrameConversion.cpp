@@ -8,6 +8,7 @@
 #include <hwy/foreach_target.h> // includes this file once per target; must precede highway.h
 
 #include <hwy/highway.h>
+#include <type_traits>
 
 #include "PixelConversion.h"
 
@@ -16,6 +17,57 @@ namespace uyvy_frame {
 namespace HWY_NAMESPACE {
 
 namespace hn = hwy::HWY_NAMESPACE;
+
+#if HWY_TARGET != HWY_SCALAR
+// Truncation toward zero of values known to lie well inside the int32 range. Highway's ConvertTo
+// also repairs out-of-range results, which costs three more instructions per vector here.
+template <class DI, class VF> HWY_INLINE hn::Vec<DI> truncateToInt(DI di, VF value) {
+#if HWY_ARCH_X86 && HWY_TARGET != HWY_EMU128
+    (void)di;
+    using Raw = decltype(value.raw);
+#if HWY_TARGET <= HWY_AVX3
+    if constexpr (std::is_same_v<Raw, __m512>)
+        return hn::Vec<DI>{_mm512_cvttps_epi32(value.raw)};
+    else
+#endif
+#if HWY_TARGET <= HWY_AVX2
+        if constexpr (std::is_same_v<Raw, __m256>)
+        return hn::Vec<DI>{_mm256_cvttps_epi32(value.raw)};
+    else
+#endif
+        return hn::Vec<DI>{_mm_cvttps_epi32(value.raw)};
+#else
+    return hn::ConvertTo(di, value);
+#endif
+}
+
+// Two vectors of 16-bit values narrowed with unsigned saturation into one vector of bytes, the
+// first vector's lanes first. Highway narrows one vector into half a vector, and joining two halves
+// costs two cross-block permutes and an insert where one pack and one permute suffice.
+template <class DB, class VW> HWY_INLINE hn::Vec<DB> narrowToBytes(DB dBytes, VW first, VW second) {
+#if HWY_ARCH_X86 && HWY_TARGET != HWY_EMU128
+    (void)dBytes;
+    using Raw = decltype(first.raw);
+#if HWY_TARGET <= HWY_AVX3
+    if constexpr (std::is_same_v<Raw, __m512i>) {
+        const __m512i blockOrder = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7);
+        return hn::Vec<DB>{
+            _mm512_permutexvar_epi64(blockOrder, _mm512_packus_epi16(first.raw, second.raw))};
+    } else
+#endif
+#if HWY_TARGET <= HWY_AVX2
+        if constexpr (std::is_same_v<Raw, __m256i>)
+        return hn::Vec<DB>{
+            _mm256_permute4x64_epi64(_mm256_packus_epi16(first.raw, second.raw), 0xD8)};
+    else
+#endif
+        return hn::Vec<DB>{_mm_packus_epi16(first.raw, second.raw)};
+#else
+    const hn::Half<DB> dHalf;
+    return hn::Combine(dBytes, hn::DemoteTo(dHalf, second), hn::DemoteTo(dHalf, first));
+#endif
+}
+#endif
 
 // Converts the pixel pairs [0, pairs) of a '2vuy' picture; a tail shorter than one vector goes
 // through the scalar definition.
@@ -27,10 +79,9 @@ void convertPairs(const std::uint8_t *HWY_RESTRICT source, std::uint8_t *HWY_RES
     const hn::ScalableTag<float> df;
     const hn::RebindToSigned<decltype(df)> di32;
     const hn::RebindToUnsigned<decltype(df)> du32;
-    const hn::Repartition<std::uint8_t, decltype(df)> dPairBytes;
-    // Two 16-bit lanes per pair, left pixel first, and the same count of output bytes.
+    const hn::Repartition<std::uint8_t, decltype(df)> dBytes;
+    // Two 16-bit lanes per pair, left pixel first; narrowed, they fill half a vector of bytes.
     const hn::Repartition<std::int16_t, decltype(df)> di16;
-    const hn::Rebind<std::uint8_t, decltype(di16)> dPixelBytes;
 
     const auto byteMask = hn::Set(du32, 0xFFu);
     const auto chromaOffset = hn::Set(df, 128.0f);
@@ -39,25 +90,23 @@ void convertPairs(const std::uint8_t *HWY_RESTRICT source, std::uint8_t *HWY_RES
     const auto greenFromV = hn::Set(df, 0.714f);
     const auto blueFromU = hn::Set(df, 1.772f);
 
+    using PixelWords = hn::Vec<decltype(di16)>;
+    struct PairColours {
+        PixelWords red, green, blue;
+    };
+
     const auto toFloat = [&](decltype(byteMask) bytes) {
         return hn::ConvertTo(df, hn::BitCast(di32, bytes));
     };
     // Truncation toward zero, then the left pixel's value into the low and the right pixel's into
-    // the high 16 bits of each lane (the values lie within -230..486), then the saturating
-    // narrowing to bytes, which clamps to 0..255. Truncating before clamping gives the same bytes
-    // as clamping first: values from 255 up stay at or above 255, and values in (-1, 0) truncate to
-    // 0.
-    const auto toPixelBytes = [&](decltype(redFromV) left, decltype(redFromV) right) {
-        const auto leftInt = hn::ConvertTo(di32, left);
-        const auto rightInt = hn::ConvertTo(di32, right);
-        const auto pairWords =
-            hn::OddEven(hn::BitCast(di16, hn::ShiftLeft<16>(rightInt)), hn::BitCast(di16, leftInt));
-        return hn::DemoteTo(dPixelBytes, pairWords);
+    // the high 16 bits of each lane (the values lie within -230..486).
+    const auto toPixelWords = [&](decltype(redFromV) left, decltype(redFromV) right) {
+        return hn::OddEven(hn::BitCast(di16, hn::ShiftLeft<16>(truncateToInt(di32, right))),
+                           hn::BitCast(di16, truncateToInt(di32, left)));
     };
-
-    const std::size_t step = hn::Lanes(df);
-    for (; pair + step <= pairs; pair += step) {
-        const auto words = hn::BitCast(du32, hn::LoadU(dPairBytes, source + 4 * pair));
+    // One vector of pixel pairs, as yuvToRgb computes each pixel up to its clamp.
+    const auto convertPairVector = [&](const std::uint8_t *in) {
+        const auto words = hn::BitCast(du32, hn::LoadU(dBytes, in));
         const auto lumaLeft = toFloat(hn::And(hn::ShiftRight<8>(words), byteMask));
         const auto lumaRight = toFloat(hn::ShiftRight<24>(words));
         const auto u = hn::Sub(toFloat(hn::And(words, byteMask)), chromaOffset);
@@ -69,12 +118,26 @@ void convertPairs(const std::uint8_t *HWY_RESTRICT source, std::uint8_t *HWY_RES
         const auto greenChromaV = hn::Mul(v, greenFromV);
         const auto blueChroma = hn::Mul(u, blueFromU);
 
-        const auto red = toPixelBytes(hn::Add(redChroma, lumaLeft), hn::Add(redChroma, lumaRight));
-        const auto green = toPixelBytes(hn::Sub(hn::Sub(lumaLeft, greenChromaU), greenChromaV),
-                                        hn::Sub(hn::Sub(lumaRight, greenChromaU), greenChromaV));
-        const auto blue =
-            toPixelBytes(hn::Add(blueChroma, lumaLeft), hn::Add(blueChroma, lumaRight));
-        hn::StoreInterleaved3(red, green, blue, dPixelBytes, rgb + 6 * pair);
+        return PairColours{
+            toPixelWords(hn::Add(redChroma, lumaLeft), hn::Add(redChroma, lumaRight)),
+            toPixelWords(hn::Sub(hn::Sub(lumaLeft, greenChromaU), greenChromaV),
+                         hn::Sub(hn::Sub(lumaRight, greenChromaU), greenChromaV)),
+            toPixelWords(hn::Add(blueChroma, lumaLeft), hn::Add(blueChroma, lumaRight))};
+    };
+    // The saturating narrowing to bytes clamps to 0..255. Truncating before clamping gives the
+    // same bytes as clamping first: values from 255 up stay at or above 255, and values in (-1, 0)
+    // truncate to 0.
+    const auto toBytes = [&](PixelWords first, PixelWords second) {
+        return narrowToBytes(dBytes, first, second);
+    };
+
+    // Two vectors of pairs per step, so the interleaving store works on whole vectors of bytes.
+    const std::size_t pairsPerVector = hn::Lanes(df);
+    for (; pair + 2 * pairsPerVector <= pairs; pair += 2 * pairsPerVector) {
+        const PairColours first = convertPairVector(source + 4 * pair);
+        const PairColours second = convertPairVector(source + 4 * (pair + pairsPerVector));
+        hn::StoreInterleaved3(toBytes(first.red, second.red), toBytes(first.green, second.green),
+                              toBytes(first.blue, second.blue), dBytes, rgb + 6 * pair);
     }
 #endif
     for (; pair < pairs; ++pair) {
