@@ -1,7 +1,8 @@
 // The whole-frame conversion in vector code, compiled once per instruction set and chosen at run
-// time, so one binary uses the widest vectors of whatever x86-64 it runs on. Every step is the
-// single-precision step of yuvToRgb on several pixels at once: separate multiplies, adds and
-// subtracts (this file is built with contraction off, so none become fused), hence bit-exact.
+// time, so one binary uses the widest vectors of whatever x86-64 it runs on. It gives the bytes of
+// yuvToRgb for every input: green takes the same single-precision steps on several pixels at once
+// (separate multiplies and subtracts; this file is built with contraction off, so none become
+// fused), red and blue a 16-bit fixed-point form that truncates to the same values.
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "UyvyFrameConversion.cpp"
@@ -83,46 +84,67 @@ void convertPairs(const std::uint8_t *HWY_RESTRICT source, std::uint8_t *HWY_RES
     // Two 16-bit lanes per pair, left pixel first; narrowed, they fill half a vector of bytes.
     const hn::Repartition<std::int16_t, decltype(df)> di16;
 
-    const auto byteMask = hn::Set(du32, 0xFFu);
-    const auto chromaOffset = hn::Set(df, 128.0f);
-    const auto redFromV = hn::Set(df, 1.402f);
+    const hn::RebindToUnsigned<decltype(di16)> du16;
+
+    const auto chromaBytes = hn::Set(du32, 0x00FF00FFu);
+    const auto lowHalf = hn::Set(du32, 0xFFFFu);
+    const auto chromaOffset = hn::Set(di16, 128);
     const auto greenFromU = hn::Set(df, 0.344f);
     const auto greenFromV = hn::Set(df, 0.714f);
-    const auto blueFromU = hn::Set(df, 1.772f);
+    // Red and blue in 16-bit fixed point: blue = Y + 2u + (u * -14942 >> 16) and
+    // red = Y + v + (v * 26346 >> 16), the floors of u * 1.772 and v * 1.402 to 16 fractional bits.
+    // Both coefficients are multiples of 0.002, so for u and v other than 0 the products' fractions
+    // stay at least 0.002 from a whole number, beyond both the float rounding and the fixed-point
+    // error (below 0.0011): the sums truncate to the same bytes as yuvToRgb, which the tests check
+    // for every triple. Green's two roundings do not reduce that way; it stays in single precision.
+    const auto wholeCoefficients = hn::BitCast(di16, hn::Set(du32, 0x00010002u));
+    const auto fractionCoefficients = hn::BitCast(
+        di16, hn::Set(du32, (std::uint32_t{26346} << 16) | std::uint16_t(std::int16_t{-14942})));
+    // Byte indices (within each block of 16) that copy the low or the high 16 bits of each 32-bit
+    // lane into both halves: a pair's offset into both its pixels.
+    alignas(16) static constexpr std::uint8_t kLowIntoBoth[16] = {0, 1, 0, 1, 4,  5,  4,  5,
+                                                                  8, 9, 8, 9, 12, 13, 12, 13};
+    alignas(16) static constexpr std::uint8_t kHighIntoBoth[16] = {2,  3,  2,  3,  6,  7,  6,  7,
+                                                                   10, 11, 10, 11, 14, 15, 14, 15};
+    const auto lowIntoBoth = hn::BitCast(di16, hn::LoadDup128(dBytes, kLowIntoBoth));
+    const auto highIntoBoth = hn::BitCast(di16, hn::LoadDup128(dBytes, kHighIntoBoth));
 
     using PixelWords = hn::Vec<decltype(di16)>;
     struct PairColours {
         PixelWords red, green, blue;
     };
 
-    const auto toFloat = [&](decltype(byteMask) bytes) {
-        return hn::ConvertTo(df, hn::BitCast(di32, bytes));
-    };
+    const auto toFloat = [&](hn::Vec<decltype(di32)> values) { return hn::ConvertTo(df, values); };
     // Truncation toward zero, then the left pixel's value into the low and the right pixel's into
     // the high 16 bits of each lane (the values lie within -230..486).
-    const auto toPixelWords = [&](decltype(redFromV) left, decltype(redFromV) right) {
+    const auto toPixelWords = [&](hn::Vec<decltype(df)> left, hn::Vec<decltype(df)> right) {
         return hn::OddEven(hn::BitCast(di16, hn::ShiftLeft<16>(truncateToInt(di32, right))),
                            hn::BitCast(di16, truncateToInt(di32, left)));
     };
-    // One vector of pixel pairs, as yuvToRgb computes each pixel up to its clamp.
+    // One vector of pixel pairs, each pixel as yuvToRgb computes it up to its clamp.
     const auto convertPairVector = [&](const std::uint8_t *in) {
         const auto words = hn::BitCast(du32, hn::LoadU(dBytes, in));
-        const auto lumaLeft = toFloat(hn::And(hn::ShiftRight<8>(words), byteMask));
-        const auto lumaRight = toFloat(hn::ShiftRight<24>(words));
-        const auto u = hn::Sub(toFloat(hn::And(words, byteMask)), chromaOffset);
-        const auto v = hn::Sub(toFloat(hn::And(hn::ShiftRight<16>(words), byteMask)), chromaOffset);
+        // Per pair: Y0 and Y1, and u and v with 128 taken off, each in 16 bits.
+        const auto luma = hn::BitCast(di16, hn::ShiftRight<8>(hn::BitCast(du16, words)));
+        const auto chroma = hn::Sub(hn::BitCast(di16, hn::And(words, chromaBytes)), chromaOffset);
 
+        const auto lumaWords = hn::BitCast(du32, luma);
+        const auto chromaWords = hn::BitCast(di32, chroma);
+        const auto lumaLeft = toFloat(hn::BitCast(di32, hn::And(lumaWords, lowHalf)));
+        const auto lumaRight = toFloat(hn::BitCast(di32, hn::ShiftRight<16>(lumaWords)));
+        const auto u = toFloat(hn::ShiftRight<16>(hn::ShiftLeft<16>(chromaWords)));
+        const auto v = toFloat(hn::ShiftRight<16>(chromaWords));
         // The chroma products are the same for both pixels of a pair.
-        const auto redChroma = hn::Mul(v, redFromV);
         const auto greenChromaU = hn::Mul(u, greenFromU);
         const auto greenChromaV = hn::Mul(v, greenFromV);
-        const auto blueChroma = hn::Mul(u, blueFromU);
+        const auto green = toPixelWords(hn::Sub(hn::Sub(lumaLeft, greenChromaU), greenChromaV),
+                                        hn::Sub(hn::Sub(lumaRight, greenChromaU), greenChromaV));
 
-        return PairColours{
-            toPixelWords(hn::Add(redChroma, lumaLeft), hn::Add(redChroma, lumaRight)),
-            toPixelWords(hn::Sub(hn::Sub(lumaLeft, greenChromaU), greenChromaV),
-                         hn::Sub(hn::Sub(lumaRight, greenChromaU), greenChromaV)),
-            toPixelWords(hn::Add(blueChroma, lumaLeft), hn::Add(blueChroma, lumaRight))};
+        // Per pair: the blue offset in the low, the red offset in the high 16 bits.
+        const auto offsets =
+            hn::Add(hn::Mul(chroma, wholeCoefficients), hn::MulHigh(chroma, fractionCoefficients));
+        return PairColours{hn::Add(luma, hn::TableLookupBytes(offsets, highIntoBoth)), green,
+                           hn::Add(luma, hn::TableLookupBytes(offsets, lowIntoBoth))};
     };
     // The saturating narrowing to bytes clamps to 0..255. Truncating before clamping gives the
     // same bytes as clamping first: values from 255 up stay at or above 255, and values in (-1, 0)

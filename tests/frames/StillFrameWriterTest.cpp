@@ -13,7 +13,9 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -22,12 +24,13 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A frame of one grey level: Y everywhere, no colour.
-Bytes greyFrame(int level) {
-    Bytes uyvy(kUyvyFrameBytes, 128);
-    for (std::size_t i = 1; i < uyvy.size(); i += 2)
-        uyvy[i] = std::uint8_t(level);
-    return uyvy;
+// Fills a frame with one grey level: Y everywhere, no colour. Doubling copies keep the hundred
+// frames of the longest delay quick under the sanitizers.
+void fillGrey(Bytes &uyvy, int level) {
+    const std::uint8_t pair[4] = {128, std::uint8_t(level), 128, std::uint8_t(level)};
+    std::memcpy(uyvy.data(), pair, sizeof pair);
+    for (std::size_t filled = sizeof pair; filled < uyvy.size(); filled *= 2)
+        std::memcpy(uyvy.data() + filled, uyvy.data(), std::min(filled, uyvy.size() - filled));
 }
 
 // Grey levels of the numbered frames of a run: neighbours differ by 5, well beyond the error of
@@ -95,6 +98,10 @@ private:
     std::unique_ptr<QTemporaryDir> folder;
     std::unique_ptr<StillFrameWriter> writer;
     QList<PendingImage> pending;
+    // The pictures of the frames, reused: fresh pages for each of a hundred frames would dominate
+    // the run under the sanitizers.
+    Bytes greyPicture = Bytes(kUyvyFrameBytes);
+    Bytes patternPicture = blockPatternFrame();
 };
 
 void StillFrameWriterTest::init() {
@@ -110,7 +117,8 @@ void StillFrameWriterTest::cleanup() {
 }
 
 void StillFrameWriterTest::passGreyFrame(int frameNumber) {
-    TestVideoFrame frame(greyFrame(frameLevel(frameNumber)));
+    fillGrey(greyPicture, frameLevel(frameNumber));
+    TestVideoFrame frame(greyPicture);
     writer->handleFrame(pending, &frame);
 }
 
@@ -158,7 +166,7 @@ void StillFrameWriterTest::stillsDueAtOneFrameAreWrittenInOrderWithOnePicture() 
     pending.append({1, stillPath("earlier.jpg")});
     pending.append({0, stillPath("later.jpg")});
     pending.append({3, stillPath("not yet.jpg")});
-    TestVideoFrame frame(blockPatternFrame());
+    TestVideoFrame frame(patternPicture);
     writer->handleFrame(pending, &frame);
 
     QCOMPARE(frame.pixelRequests, 1);
@@ -187,7 +195,8 @@ void StillFrameWriterTest::framesWithNoStillDueAreNotRead() {
     QFETCH(QList<int>, countsAfter);
     for (const int delay : delays)
         pending.append({delay, stillPath(QString("still %1.jpg").arg(delay))});
-    TestVideoFrame frame(greyFrame(100));
+    fillGrey(greyPicture, 100);
+    TestVideoFrame frame(greyPicture);
     writer->handleFrame(pending, &frame);
     QCOMPARE(frame.pixelRequests, 0);
     QList<int> counts;
@@ -242,10 +251,9 @@ void StillFrameWriterTest::frameWithoutPixelsKeepsTheDueStillForTheNextFrame() {
 }
 
 void StillFrameWriterTest::jpegHoldsTheConvertedFrame() {
-    const Bytes uyvy = blockPatternFrame();
-    const Bytes rgb = converted(uyvy);
+    const Bytes rgb = converted(patternPicture);
     pending.append({0, stillPath("still.jpg")});
-    TestVideoFrame frame(uyvy);
+    TestVideoFrame frame(patternPicture);
     writer->handleFrame(pending, &frame);
 
     QImageReader reader(stillPath("still.jpg"));

@@ -1,7 +1,7 @@
 #pragma once
 
-// A captured frame as the card hands it to the frame pass: a '2vuy' picture, or none at all, and
-// a count of how often its pixel bytes were asked for.
+// A captured frame as the card hands it to the frame pass: a '2vuy' picture held by the caller,
+// or none at all, and a count of how often its pixel bytes were asked for.
 
 #include "DeckLinkApi.h"
 
@@ -12,7 +12,7 @@ class TestVideoFrame : public IDeckLinkVideoInputFrame {
 public:
     // A frame whose pixel-bytes request hands out no buffer.
     TestVideoFrame() = default;
-    explicit TestVideoFrame(std::vector<std::uint8_t> uyvy) : pixels(std::move(uyvy)) {}
+    explicit TestVideoFrame(std::vector<std::uint8_t> &uyvy) : pixels(uyvy.data()) {}
 
     int pixelRequests = 0;
 
@@ -29,10 +29,10 @@ public:
     BMDFrameFlags GetFlags() override { return 0; }
     HRESULT GetBytes(void **buffer) override {
         ++pixelRequests;
-        *buffer = pixels.empty() ? nullptr : pixels.data();
-        return pixels.empty() ? E_FAIL : S_OK;
+        *buffer = pixels;
+        return pixels ? S_OK : E_FAIL;
     }
 
 private:
-    std::vector<std::uint8_t> pixels;
+    std::uint8_t *pixels = nullptr;
 };
