@@ -2,7 +2,9 @@
 
 // Console output as usual, and after the run one line per pair of benchmarks with the ratio of
 // their real times per iteration. Machines differ a lot in memory speed and vector width, so the
-// speed targets of the capture path are ratios to a baseline measured in the same run.
+// speed targets of the capture path are ratios to a baseline measured in the same run. With
+// --benchmark_repetitions each side takes its best repetition, which keeps other load on a shared
+// machine out of the ratio.
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -19,10 +21,14 @@ public:
     }
 
     void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &run : runs)
-            if (!run.error_occurred && run.iterations > 0)
-                secondsPerIteration[run.benchmark_name()] =
-                    run.real_accumulated_time / double(run.iterations);
+        for (const Run &run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations <= 0)
+                continue;
+            const double seconds = run.real_accumulated_time / double(run.iterations);
+            const auto known = secondsPerIteration.find(run.benchmark_name());
+            if (known == secondsPerIteration.end() || seconds < known->second)
+                secondsPerIteration[run.benchmark_name()] = seconds;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 
