@@ -9,7 +9,6 @@
 #include <hwy/foreach_target.h> // includes this file once per target; must precede highway.h
 
 #include <hwy/highway.h>
-#include <type_traits>
 
 #include "PixelConversion.h"
 
@@ -20,57 +19,63 @@ namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
 #if HWY_TARGET != HWY_SCALAR
+#if HWY_ARCH_X86 && HWY_TARGET != HWY_EMU128
 // Truncation toward zero of values known to lie well inside the int32 range. Highway's ConvertTo
 // also repairs out-of-range results, which costs three more instructions per vector here.
-template <class DI, class VF> HWY_INLINE hn::Vec<DI> truncateToInt(DI di, VF value) {
-#if HWY_ARCH_X86 && HWY_TARGET != HWY_EMU128
-    (void)di;
-    using Raw = decltype(value.raw);
-#if HWY_TARGET <= HWY_AVX3
-    if constexpr (std::is_same_v<Raw, __m512>)
-        return hn::Vec<DI>{_mm512_cvttps_epi32(value.raw)};
-    else
-#endif
-#if HWY_TARGET <= HWY_AVX2
-        if constexpr (std::is_same_v<Raw, __m256>)
-        return hn::Vec<DI>{_mm256_cvttps_epi32(value.raw)};
-    else
-#endif
-        return hn::Vec<DI>{_mm_cvttps_epi32(value.raw)};
-#else
-    return hn::ConvertTo(di, value);
-#endif
+template <std::size_t N>
+HWY_INLINE hn::Vec128<std::int32_t, N> truncateToInt(hn::Vec128<float, N> value) {
+    return hn::Vec128<std::int32_t, N>{_mm_cvttps_epi32(value.raw)};
 }
+#if HWY_TARGET <= HWY_AVX2
+HWY_INLINE hn::Vec256<std::int32_t> truncateToInt(hn::Vec256<float> value) {
+    return hn::Vec256<std::int32_t>{_mm256_cvttps_epi32(value.raw)};
+}
+#endif
+#if HWY_TARGET <= HWY_AVX3
+HWY_INLINE hn::Vec512<std::int32_t> truncateToInt(hn::Vec512<float> value) {
+    return hn::Vec512<std::int32_t>{_mm512_cvttps_epi32(value.raw)};
+}
+#endif
 
 // Two vectors of 16-bit values narrowed with unsigned saturation into one vector of bytes, the
 // first vector's lanes first. Highway narrows one vector into half a vector, and joining two halves
 // costs two cross-block permutes and an insert where one pack and one permute suffice.
-template <class DB, class VW> HWY_INLINE hn::Vec<DB> narrowToBytes(DB dBytes, VW first, VW second) {
-#if HWY_ARCH_X86 && HWY_TARGET != HWY_EMU128
-    (void)dBytes;
-    using Raw = decltype(first.raw);
-#if HWY_TARGET <= HWY_AVX3
-    if constexpr (std::is_same_v<Raw, __m512i>) {
-        const __m512i blockOrder = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7);
-        return hn::Vec<DB>{
-            _mm512_permutexvar_epi64(blockOrder, _mm512_packus_epi16(first.raw, second.raw))};
-    } else
-#endif
+template <std::size_t N>
+HWY_INLINE hn::Vec128<std::uint8_t, 2 * N> narrowToBytes(hn::Vec128<std::int16_t, N> first,
+                                                         hn::Vec128<std::int16_t, N> second) {
+    static_assert(N == 8, "whole 128-bit vectors only");
+    return hn::Vec128<std::uint8_t, 2 * N>{_mm_packus_epi16(first.raw, second.raw)};
+}
 #if HWY_TARGET <= HWY_AVX2
-        if constexpr (std::is_same_v<Raw, __m256i>)
-        return hn::Vec<DB>{
-            _mm256_permute4x64_epi64(_mm256_packus_epi16(first.raw, second.raw), 0xD8)};
-    else
-#endif
-        return hn::Vec<DB>{_mm_packus_epi16(first.raw, second.raw)};
-#else
-    const hn::Half<DB> dHalf;
-    return hn::Combine(dBytes, hn::DemoteTo(dHalf, second), hn::DemoteTo(dHalf, first));
-#endif
+HWY_INLINE hn::Vec256<std::uint8_t> narrowToBytes(hn::Vec256<std::int16_t> first,
+                                                  hn::Vec256<std::int16_t> second) {
+    // The pack works within 128-bit blocks: first's low half, second's low half, first's high
+    // half, second's high half; the permute puts the halves in order.
+    return hn::Vec256<std::uint8_t>{
+        _mm256_permute4x64_epi64(_mm256_packus_epi16(first.raw, second.raw), 0xD8)};
 }
 #endif
+#if HWY_TARGET <= HWY_AVX3
+HWY_INLINE hn::Vec512<std::uint8_t> narrowToBytes(hn::Vec512<std::int16_t> first,
+                                                  hn::Vec512<std::int16_t> second) {
+    const __m512i blockOrder = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7);
+    return hn::Vec512<std::uint8_t>{
+        _mm512_permutexvar_epi64(blockOrder, _mm512_packus_epi16(first.raw, second.raw))};
+}
+#endif
+#else
+template <class V> HWY_INLINE auto truncateToInt(V value) {
+    return hn::ConvertTo(hn::RebindToSigned<hn::DFromV<V>>(), value);
+}
+template <class V> HWY_INLINE auto narrowToBytes(V first, V second) {
+    const hn::Repartition<std::uint8_t, hn::DFromV<V>> dBytes;
+    const hn::Half<decltype(dBytes)> dHalf;
+    return hn::Combine(dBytes, hn::DemoteTo(dHalf, second), hn::DemoteTo(dHalf, first));
+}
+#endif
+#endif
 
-// Converts the pixel pairs [0, pairs) of a '2vuy' picture; a tail shorter than one vector goes
+// Converts the pixel pairs [0, pairs) of a '2vuy' picture; a tail shorter than one step goes
 // through the scalar definition.
 void convertPairs(const std::uint8_t *HWY_RESTRICT source, std::uint8_t *HWY_RESTRICT rgb,
                   std::size_t pairs) {
@@ -83,7 +88,6 @@ void convertPairs(const std::uint8_t *HWY_RESTRICT source, std::uint8_t *HWY_RES
     const hn::Repartition<std::uint8_t, decltype(df)> dBytes;
     // Two 16-bit lanes per pair, left pixel first; narrowed, they fill half a vector of bytes.
     const hn::Repartition<std::int16_t, decltype(df)> di16;
-
     const hn::RebindToUnsigned<decltype(di16)> du16;
 
     const auto chromaBytes = hn::Set(du32, 0x00FF00FFu);
@@ -116,10 +120,10 @@ void convertPairs(const std::uint8_t *HWY_RESTRICT source, std::uint8_t *HWY_RES
 
     const auto toFloat = [&](hn::Vec<decltype(di32)> values) { return hn::ConvertTo(df, values); };
     // Truncation toward zero, then the left pixel's value into the low and the right pixel's into
-    // the high 16 bits of each lane (the values lie within -230..486).
+    // the high 16 bits of each lane (green lies within -135..391).
     const auto toPixelWords = [&](hn::Vec<decltype(df)> left, hn::Vec<decltype(df)> right) {
-        return hn::OddEven(hn::BitCast(di16, hn::ShiftLeft<16>(truncateToInt(di32, right))),
-                           hn::BitCast(di16, truncateToInt(di32, left)));
+        return hn::OddEven(hn::BitCast(di16, hn::ShiftLeft<16>(truncateToInt(right))),
+                           hn::BitCast(di16, truncateToInt(left)));
     };
     // One vector of pixel pairs, each pixel as yuvToRgb computes it up to its clamp.
     const auto convertPairVector = [&](const std::uint8_t *in) {
@@ -146,20 +150,17 @@ void convertPairs(const std::uint8_t *HWY_RESTRICT source, std::uint8_t *HWY_RES
         return PairColours{hn::Add(luma, hn::TableLookupBytes(offsets, highIntoBoth)), green,
                            hn::Add(luma, hn::TableLookupBytes(offsets, lowIntoBoth))};
     };
-    // The saturating narrowing to bytes clamps to 0..255. Truncating before clamping gives the
-    // same bytes as clamping first: values from 255 up stay at or above 255, and values in (-1, 0)
-    // truncate to 0.
-    const auto toBytes = [&](PixelWords first, PixelWords second) {
-        return narrowToBytes(dBytes, first, second);
-    };
-
-    // Two vectors of pairs per step, so the interleaving store works on whole vectors of bytes.
+    // Two vectors of pairs per step, so the interleaving store works on whole vectors of bytes. The
+    // saturating narrowing clamps to 0..255; truncating before clamping gives the same bytes as
+    // clamping first, since values from 255 up stay at or above 255 and those in (-1, 0) truncate
+    // to 0.
     const std::size_t pairsPerVector = hn::Lanes(df);
     for (; pair + 2 * pairsPerVector <= pairs; pair += 2 * pairsPerVector) {
         const PairColours first = convertPairVector(source + 4 * pair);
         const PairColours second = convertPairVector(source + 4 * (pair + pairsPerVector));
-        hn::StoreInterleaved3(toBytes(first.red, second.red), toBytes(first.green, second.green),
-                              toBytes(first.blue, second.blue), dBytes, rgb + 6 * pair);
+        hn::StoreInterleaved3(narrowToBytes(first.red, second.red),
+                              narrowToBytes(first.green, second.green),
+                              narrowToBytes(first.blue, second.blue), dBytes, rgb + 6 * pair);
     }
 #endif
     for (; pair < pairs; ++pair) {
