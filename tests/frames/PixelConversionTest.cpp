@@ -76,6 +76,7 @@ class PixelConversionTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void yuvToRgbGivesWorkedValues_data();
     void yuvToRgbGivesWorkedValues();
     void framePairSharesItsChromaLeftPixelFirst();
@@ -90,6 +91,13 @@ private:
     Bytes expected = Bytes(kRgbStillBytes);
     Bytes rgb = Bytes(kRgbStillBytes);
 };
+
+void PixelConversionTest::initTestCase() {
+    QByteArray names;
+    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets())
+        names += QByteArray(" ") + hwy::TargetName(target);
+    qInfo("instruction sets checked:%s", names.constData());
+}
 
 void PixelConversionTest::yuvToRgbGivesWorkedValues_data() {
     QTest::addColumn<int>("y");
