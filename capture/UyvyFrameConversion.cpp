@@ -75,6 +75,66 @@ template <class V> HWY_INLINE auto narrowToBytes(V first, V second) {
 #endif
 #endif
 
+#if HWY_TARGET == HWY_AVX3_DL
+// CPUs with byte permutes across whole 512-bit vectors (the build opts in to this target)
+// interleave the three colour planes in a third of the instructions.
+//
+// Where output byte `index` of a step (64 pixels, R G B each) comes from: the byte position of its
+// pixel in the packed plane of its colour. packus_epi16 of the two vectors of pixel words gives
+// per 128-bit block j the pixels 8j..8j+7 of the first and then 32+8j..32+8j+7 of the second.
+constexpr std::uint8_t packedPosition(int pixel) {
+    const int inVector = pixel % 32;
+    return std::uint8_t(16 * (inVector / 8) + (pixel >= 32 ? 8 : 0) + inVector % 8);
+}
+struct InterleaveTables {
+    std::uint8_t redGreen[3][64]; // positions, +64 for green: a two-plane permute
+    std::uint8_t blue[3][64];
+    std::uint64_t blueMask[3];
+};
+constexpr InterleaveTables makeInterleaveTables() {
+    InterleaveTables tables{};
+    for (int index = 0; index < 192; ++index) {
+        const int vector = index / 64, byte = index % 64, colour = index % 3;
+        const std::uint8_t position = packedPosition(index / 3);
+        tables.redGreen[vector][byte] = colour == 1 ? std::uint8_t(position + 64) : position;
+        tables.blue[vector][byte] = position;
+        if (colour == 2)
+            tables.blueMask[vector] |= std::uint64_t{1} << byte;
+    }
+    return tables;
+}
+alignas(64) constexpr InterleaveTables kInterleave = makeInterleaveTables();
+
+// Narrows the pixel words of two vectors of pairs per colour to bytes (saturating, as above) and
+// stores the 64 pixels as R, G, B bytes.
+HWY_INLINE void storePixels(hn::Vec512<std::int16_t> redFirst, hn::Vec512<std::int16_t> redSecond,
+                            hn::Vec512<std::int16_t> greenFirst,
+                            hn::Vec512<std::int16_t> greenSecond,
+                            hn::Vec512<std::int16_t> blueFirst, hn::Vec512<std::int16_t> blueSecond,
+                            std::uint8_t *rgb) {
+    const __m512i red = _mm512_packus_epi16(redFirst.raw, redSecond.raw);
+    const __m512i green = _mm512_packus_epi16(greenFirst.raw, greenSecond.raw);
+    const __m512i blue = _mm512_packus_epi16(blueFirst.raw, blueSecond.raw);
+    for (int vector = 0; vector < 3; ++vector) {
+        const __m512i redGreen =
+            _mm512_permutex2var_epi8(red, _mm512_load_si512(kInterleave.redGreen[vector]), green);
+        const __m512i pixels =
+            _mm512_mask_permutexvar_epi8(redGreen, kInterleave.blueMask[vector],
+                                         _mm512_load_si512(kInterleave.blue[vector]), blue);
+        _mm512_storeu_si512(rgb + 64 * vector, pixels);
+    }
+}
+#else
+template <class V>
+HWY_INLINE void storePixels(V redFirst, V redSecond, V greenFirst, V greenSecond, V blueFirst,
+                            V blueSecond, std::uint8_t *rgb) {
+    const hn::Repartition<std::uint8_t, hn::DFromV<V>> dBytes;
+    hn::StoreInterleaved3(narrowToBytes(redFirst, redSecond),
+                          narrowToBytes(greenFirst, greenSecond),
+                          narrowToBytes(blueFirst, blueSecond), dBytes, rgb);
+}
+#endif
+
 // Converts the pixel pairs [0, pairs) of a '2vuy' picture; a tail shorter than one step goes
 // through the scalar definition.
 void convertPairs(const std::uint8_t *HWY_RESTRICT source, std::uint8_t *HWY_RESTRICT rgb,
@@ -158,9 +218,8 @@ void convertPairs(const std::uint8_t *HWY_RESTRICT source, std::uint8_t *HWY_RES
     for (; pair + 2 * pairsPerVector <= pairs; pair += 2 * pairsPerVector) {
         const PairColours first = convertPairVector(source + 4 * pair);
         const PairColours second = convertPairVector(source + 4 * (pair + pairsPerVector));
-        hn::StoreInterleaved3(narrowToBytes(first.red, second.red),
-                              narrowToBytes(first.green, second.green),
-                              narrowToBytes(first.blue, second.blue), dBytes, rgb + 6 * pair);
+        storePixels(first.red, second.red, first.green, second.green, first.blue, second.blue,
+                    rgb + 6 * pair);
     }
 #endif
     for (; pair < pairs; ++pair) {
