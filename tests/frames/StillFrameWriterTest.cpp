@@ -14,10 +14,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -44,10 +44,10 @@ int frameLevel(int frameNumber) {
 // mirrored, shifted or has its channels swapped does not match.
 Bytes blockPatternFrame() {
     Bytes uyvy(kUyvyFrameBytes);
-    std::srand(7);
-    std::vector<std::uint8_t> blockColours(3 * (kStillWidth / 16) * (kStillHeight / 8 + 1));
+    std::mt19937 random(7);
+    Bytes blockColours(3 * (kStillWidth / 16) * ((kStillHeight + 15) / 16)); // Y, U, V each
     for (std::uint8_t &value : blockColours)
-        value = std::uint8_t(16 + std::rand() % 225);
+        value = std::uint8_t(16 + random() % 225);
     for (int row = 0; row < kStillHeight; ++row) {
         for (int pair = 0; pair < kStillWidth / 2; ++pair) {
             const std::uint8_t *colour =
