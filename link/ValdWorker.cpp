@@ -80,6 +80,20 @@ bool ValdWorker::admitSample() {
         return false;
     }
     samplesInFlight.fetch_add(1, std::memory_order_relaxed);
+    ++samplesEmitted;
+    return true;
+}
+
+bool ValdWorker::admitConstants() {
+    // Acknowledgements only lower the count in flight, so this never overstates them.
+    const std::uint64_t acknowledged =
+        samplesEmitted - std::uint64_t(samplesInFlight.load(std::memory_order_relaxed));
+    if (acknowledged > samplesBeforeLastConstants)
+        constantsInFlight = 0;
+    if (constantsInFlight >= maxConstantsInFlight)
+        return false;
+    ++constantsInFlight;
+    samplesBeforeLastConstants = samplesEmitted;
     return true;
 }
 

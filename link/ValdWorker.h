@@ -26,6 +26,11 @@ public:
     // minute at 60 Hz, so only a consumer that has stalled or a sender far faster than any
     // tracker meets it. Bounds the queued signals, and so memory, whatever the sender does.
     static constexpr int maxSamplesInFlight = 4096;
+    // Constants records emitted that the consumer may not have taken yet. Only the latest
+    // counts, so beyond this the newest is held back (and still used for the field of view)
+    // until an acknowledged sample shows that the consumer has caught up; a tracker sends a
+    // handful of them, so only a flood meets the bound.
+    static constexpr int maxConstantsInFlight = 64;
 
 signals:
     void paramsReceived(CameraData data);
@@ -53,6 +58,8 @@ private:
     // Counts a sample in flight; false (and the drop reported) when the consumer is too far
     // behind.
     bool admitSample();
+    // Counts a constants record in flight; false while too many may still wait.
+    bool admitConstants();
 
     vkxHandle receiverHandle = nullptr;
     std::uint16_t port = 60000;
@@ -70,4 +77,11 @@ private:
     RepeatedLineLimiter console; // worker thread only
     // Raised by the worker thread, lowered by the consumer's; hands over no other data.
     std::atomic<int> samplesInFlight{0};
+    // Worker thread only: samples emitted in all, and of the constants in flight how many and
+    // how many samples had been emitted before the last of them. The consumer takes signals
+    // in order, so once more samples than that are acknowledged, it has taken them all.
+    std::uint64_t samplesEmitted = 0;
+    int constantsInFlight = 0;
+    std::uint64_t samplesBeforeLastConstants = 0;
+    bool constantsToSend = false;
 };

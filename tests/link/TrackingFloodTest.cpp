@@ -142,7 +142,10 @@ void TrackingFloodTest::floodFromTwoSendersAgainstSlowConsumer() {
     QThread thread;
     worker->moveToThread(&thread);
     QObject::connect(&thread, &QThread::started, worker, &ValdWorker::init);
-    QSignalSpy finished(worker, &ValdWorker::finished);
+    std::atomic<bool> finished{false}; // set on the worker's thread as it finishes
+    QObject::connect(
+        worker, &ValdWorker::finished, worker, [&finished] { finished = true; },
+        Qt::DirectConnection);
 
     const long residentBefore = residentBytes();
     StdoutCapture capture;
@@ -162,7 +165,7 @@ void TrackingFloodTest::floodFromTwoSendersAgainstSlowConsumer() {
 
         // A stop while the flood goes on: the next pass ends the loop.
         worker->stopRequested = true;
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(finished.load(), 10000);
         sent = first.sent + second.sent;
     }
     const double seconds = elapsed.elapsed() / 1000.0;

@@ -147,6 +147,7 @@ private slots:
     void stopWithoutReceiverStillFinishes();
     void repeatedLineAtMostOnceASecond();
     void samplesInFlightAreBounded();
+    void constantsInFlightAreBounded();
 };
 
 void ValdWorkerTest::initTestCase() {
@@ -365,6 +366,38 @@ void ValdWorkerTest::samplesInFlightAreBounded() {
     QCOMPARE(rig.samples.last().first().value<CameraData>().timecodeFrames, sent);
     QVERIFY(rig.requestStop());
     QCOMPARE(droppedSamples(capture.finish()), 10);
+}
+
+// A flood of constants records before any sample: beyond the bound the newest is held back,
+// and goes out once an acknowledged sample shows that the consumer has caught up.
+void ValdWorkerTest::constantsInFlightAreBounded() {
+    const std::uint16_t port = freePort();
+    WorkerRig rig(port);
+    UdpSender sender;
+    int sent = 0;
+    while (rig.constants.count() < ValdWorker::maxConstantsInFlight) {
+        QVERIFY(sender.send(port, binaryDatagram(sensorConstants(++sent, 24))));
+        QVERIFY(rig.constants.wait(5000));
+    }
+    for (int k = 0; k < 5; ++k)
+        QVERIFY(sender.send(port, binaryDatagram(sensorConstants(++sent, 24))));
+    for (int turn = 0; turn < 20; ++turn)
+        rig.barrier(); // many passes, none of which may send them
+    QCOMPARE(rig.constants.count(), ValdWorker::maxConstantsInFlight);
+
+    // A field of view already uses the newest sensor width.
+    vkxCameraParams params = numberedParams(1);
+    params.modeFlags = vkxMode::fieldOfView;
+    params.lensValue = 90;
+    QVERIFY(sender.send(port, binaryDatagram(params)));
+    QVERIFY(rig.waitForSamples(1)); // and acknowledged, as the window does
+    QVERIFY(std::fabs(rig.samples.first().first().value<CameraData>().focalLength - sent / 2.0) <
+            1e-9);
+    QVERIFY(
+        rig.turnUntil([&] { return rig.constants.count() > ValdWorker::maxConstantsInFlight; }));
+    QCOMPARE(rig.constants.count(), ValdWorker::maxConstantsInFlight + 1);
+    QCOMPARE(rig.constants.last().first().value<CameraConstants>().sensorWidth, double(sent));
+    QVERIFY(rig.requestStop());
 }
 
 QTEST_GUILESS_MAIN(ValdWorkerTest)
