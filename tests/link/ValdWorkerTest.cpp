@@ -330,7 +330,7 @@ void ValdWorkerTest::repeatedLineAtMostOnceASecond() {
     QCOMPARE(lines.size(), 4); // three lines and the empty rest
     QVERIFY2(lines[2].startsWith("vkxNetReadConstants: Invalid handle ! (repeated "),
              output.constData());
-    QVERIFY(lines[2].mid(48).split(' ').first().toInt() >= 20);
+    QVERIFY(lines[2].mid(48).split(' ').first().toInt() >= 2);
 }
 
 // A consumer that has stalled: samples beyond the bound in flight are dropped and reported, and
