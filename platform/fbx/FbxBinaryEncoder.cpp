@@ -16,6 +16,8 @@ constexpr std::uint64_t kRecordHeaderSize =
 constexpr std::uint64_t kNullRecordSize = 13;
 constexpr std::uint64_t kArrayHeaderSize = 12; // ArrayLength, Encoding, CompressedLength
 constexpr char kNameSeparator[] = {'\x00', '\x01'};
+constexpr std::uint64_t kFileHeaderSize = 27;               // magic, 0x1A, 0x00, version
+constexpr std::uint64_t kFooterTailSize = 4 + 4 + 120 + 16; // zeros, version, zeros, magic
 
 constexpr unsigned char kFooterMagic[16] = {0xF8, 0x5A, 0x8C, 0x6A, 0xDE, 0xF5, 0xD9, 0x7E,
                                             0xEC, 0xE9, 0x0C, 0xE3, 0x75, 0x8F, 0x29, 0x0B};
@@ -135,12 +137,15 @@ void writeRecord(const Record &record, OutputBuffer &out) {
     }
 }
 
+// Pad to the next multiple of 16 of the file offset; a full 16 when
+// already aligned, as the vendor's writer does.
+std::uint64_t footerPadding(std::uint64_t position) {
+    return 16 - position % 16;
+}
+
 void writeFooter(OutputBuffer &out, const std::string &footerId) {
     out.append(footerId);
-    // Pad to the next multiple of 16 of the file offset; a full 16 when
-    // already aligned, as the vendor's writer does.
-    const std::uint64_t misalignment = out.position() % 16;
-    out.appendZeros(16 - misalignment);
+    out.appendZeros(footerPadding(out.position()));
     out.appendZeros(4);
     appendU32(out, kFileVersion);
     out.appendZeros(120);
@@ -157,6 +162,15 @@ std::uint64_t binaryRecordSize(const Record &record) {
         size += kNullRecordSize;
     }
     return size;
+}
+
+std::uint64_t binaryFileSize(const std::vector<const Record *> &records,
+                             const std::string &footerId) {
+    std::uint64_t size = kFileHeaderSize;
+    for (const Record *record : records)
+        size += binaryRecordSize(*record);
+    size += kNullRecordSize + footerId.size();
+    return size + footerPadding(size) + kFooterTailSize;
 }
 
 void writeBinaryFile(const std::vector<const Record *> &records, const std::string &footerId,

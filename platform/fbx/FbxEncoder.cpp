@@ -3,12 +3,13 @@
 #include "FbxAsciiEncoder.h"
 #include "FbxBinaryEncoder.h"
 #include "FbxFileId.h"
+#include "FbxFileSeams.h"
 #include "FbxFileStamp.h"
 #include "FbxHeaderExtension.h"
 
 namespace fbx {
 
-void encodeDocument(const std::vector<Record> &sections, const DocumentInfo &info,
+bool encodeDocument(const std::vector<Record> &sections, const DocumentInfo &info,
                     Encoding encoding, std::ostream &out) {
     const Record header = headerExtensionRecord(info, encoding);
 
@@ -22,7 +23,7 @@ void encodeDocument(const std::vector<Record> &sections, const DocumentInfo &inf
         for (const Record &section : sections)
             records.push_back(&section);
         writeAsciiFile(records, out);
-        return;
+        return true;
     }
 
     // FileId, CreationTime and the footer id must agree with each other:
@@ -36,7 +37,12 @@ void encodeDocument(const std::vector<Record> &sections, const DocumentInfo &inf
     records.push_back(&creator);
     for (const Record &section : sections)
         records.push_back(&section);
-    writeBinaryFile(records, footerIdFor(creationTime), out);
+    const std::string footerId = footerIdFor(creationTime);
+    // Offsets past 4 GiB would be cut to 32 bits and the file unreadable.
+    if (binaryFileSize(records, footerId) > largestBinaryFileSize())
+        return false;
+    writeBinaryFile(records, footerId, out);
+    return true;
 }
 
 } // namespace fbx

@@ -38,7 +38,9 @@ struct DocumentInfo {
 enum class Encoding { Binary, Ascii };
 
 // Writes the whole file to `out`. Write errors show in the stream's state.
-void encodeDocument(const std::vector<Record> &sections, const DocumentInfo &info,
+// False, with nothing written, when a binary file would grow past what its
+// 32-bit offsets address (largestBinaryFileSize()).
+bool encodeDocument(const std::vector<Record> &sections, const DocumentInfo &info,
                     Encoding encoding, std::ostream &out);
 
 } // namespace fbx

@@ -72,7 +72,11 @@ bool Exporter::exportScene(Scene *scene) {
     {
         BuiltDocument document = buildDocument(*scene, options);
         const KeyArrayLoan loan(document);
-        encodeDocument(document.sections, info, encoding, sink_->stream());
+        if (!encodeDocument(document.sections, info, encoding, sink_->stream())) {
+            error_ = "File too large for binary FBX (4 GiB at most)";
+            sink_.reset();
+            return false;
+        }
     }
     const bool committed = sink_->commit();
     error_ = committed ? std::string() : sink_->errorText();

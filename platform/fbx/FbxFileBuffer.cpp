@@ -1,5 +1,7 @@
 #include "FbxFileBuffer.h"
 
+#include "FbxFileSeams.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -34,6 +36,12 @@ bool FileBuffer::close() {
     fd_ = -1;
     setp(nullptr, nullptr);
     return error_ == 0;
+}
+
+bool FileBuffer::syncAndClose() {
+    if (fd_ >= 0 && flushBuffer() && syncFunction()(fd_) != 0 && error_ == 0)
+        error_ = errno;
+    return close();
 }
 
 bool FileBuffer::writeAll(const char *data, std::size_t size) {

@@ -24,6 +24,9 @@ public:
     // Writes what is buffered and closes the file. False when any write or the
     // close failed; error() then holds the first failure's errno.
     bool close();
+    // As close(), but first makes the disk hold the file's bytes, so that a
+    // power cut after a rename cannot leave the name on an empty file.
+    bool syncAndClose();
     bool isOpen() const { return fd_ >= 0; }
     int error() const { return error_; }
 

@@ -1,9 +1,11 @@
 #pragma once
 
-// A file that appears under its final name only when it is complete: bytes go
-// to a temporary file beside the target, and commit() renames it into place.
-// A sink destroyed without a successful commit removes its temporary file, so
-// a failed or interrupted write never leaves a truncated file behind.
+// A file that appears under its final name only when it is complete and on
+// the disk: bytes go to a temporary file beside the target, and commit()
+// syncs it, renames it into place and syncs the folder, so that neither a
+// failed write nor a power cut leaves a truncated or empty file under the
+// target's name. A sink destroyed without a successful commit removes its
+// temporary file.
 
 #include "FbxFileBuffer.h"
 
@@ -19,26 +21,35 @@ public:
     FileSink(const FileSink &) = delete;
     FileSink &operator=(const FileSink &) = delete;
 
-    // Creates the temporary file in the target's folder. False, with a reason
-    // in errorText(), when the folder is missing or not writable. Opening
-    // again discards an earlier uncommitted temporary file.
+    // Checks the target and creates the temporary file in its folder. False,
+    // with a reason in errorText(), when the name is empty or names a folder,
+    // when a read-only file holds the name (an operator protects a take that
+    // way), or when the folder is missing or not writable. Opening again
+    // discards an earlier uncommitted temporary file.
     bool open(const std::string &path);
     bool isOpen() const;
 
     std::ostream &stream();
 
-    // Flushes, closes and renames over the target (replacing an existing file).
-    // False, with a reason in errorText(), when any write failed (disk full,
-    // file-size limit) or the rename failed; the temporary file is removed then.
+    // Flushes, syncs, closes and renames over the target (replacing an
+    // existing file), then syncs the folder. False, with a reason in
+    // errorText(), when any write failed (disk full, file-size limit), the
+    // sync or the rename failed; the temporary file is removed then. When
+    // only the folder's sync fails the complete file stays under its name,
+    // though the name may not survive a power cut.
     bool commit();
+
+    // Discards the temporary file without touching the target.
+    void discard();
 
     // The reason alone, e.g. "File too large", to follow the file's name.
     const std::string &errorText() const { return error_; }
 
 private:
-    void discard();
+    bool fail(int error);
 
     std::string path_;
+    std::string folder_;
     std::string tempPath_;
     // The file buffer keeps the errno of a failed write, which std::ofstream
     // loses; the stream formats into it.
