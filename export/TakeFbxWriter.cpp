@@ -5,6 +5,7 @@
 #include "TakeFrameNumbers.h"
 
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -33,22 +34,35 @@ fbx::AnimCurve *curveOf(fbx::Property &property, fbx::AnimLayer &layer, const ch
     return property.curve(layer, property.name().c_str(), channel, true);
 }
 
-// The key values of one sample, in the order of the curves.
-std::array<double, kCurveCount> curveValues(const CameraData &s) {
-    return {s.x,
-            s.y,
-            s.z,
-            s.pitch,
-            s.yaw,
-            s.roll,
-            s.distortionK1,
-            s.distortionK2,
-            s.focalLength,
-            s.focusDistance,
-            s.focusDistance,
-            s.centerShiftX / exportsteps::kMillimetresPerInch,
-            s.centerShiftY / exportsteps::kMillimetresPerInch};
-}
+// How each curve's key value comes from a sample, in the order of the curves.
+using CurveValue = double (*)(const CameraData &);
+const std::array<CurveValue, kCurveCount> kCurveValues = {
+    [](const CameraData &s) { return s.x; },
+    [](const CameraData &s) { return s.y; },
+    [](const CameraData &s) { return s.z; },
+    [](const CameraData &s) { return s.pitch; },
+    [](const CameraData &s) { return s.yaw; },
+    [](const CameraData &s) { return s.roll; },
+    [](const CameraData &s) { return s.distortionK1; },
+    [](const CameraData &s) { return s.distortionK2; },
+    [](const CameraData &s) { return s.focalLength; },
+    [](const CameraData &s) { return s.focusDistance; },
+    [](const CameraData &s) { return s.focusDistance; },
+    [](const CameraData &s) { return s.centerShiftX / exportsteps::kMillimetresPerInch; },
+    [](const CameraData &s) { return s.centerShiftY / exportsteps::kMillimetresPerInch; },
+};
+
+// Every key of a take: linear, with automatic tangents, no slopes or
+// velocities and unweighted.
+const fbx::KeyAttributes kTakeKey{fbx::Interpolation::Linear,
+                                  fbx::TangentMode::Auto,
+                                  fbx::WeightedMode::None,
+                                  0.0f,
+                                  0.0f,
+                                  fbx::kDefaultWeight,
+                                  fbx::kDefaultWeight,
+                                  0.0f,
+                                  0.0f};
 
 } // namespace
 
@@ -112,21 +126,19 @@ void writeTakeFbx(const CameraConstants &constants, QList<CameraData> &samples,
         curveOf(camera.filmOffsetY(), layer, nullptr),
     };
 
+    // Each sample's key time is computed once; each curve then takes all of
+    // its keys in one go, with the attributes every key gets.
     const std::int32_t offset = keyFrameOffset(samples, startAtZero);
-    for (const CameraData &sample : samples) {
-        const fbx::Time time =
-            fbx::Time::fromFrame(keyFrameNumber(sample.timecodeFrames, offset), mode);
-        const std::array<double, kCurveCount> values = curveValues(sample);
-        for (int i = 0; i < kCurveCount; ++i) {
-            fbx::AnimCurve &curve = *curves[static_cast<std::size_t>(i)];
-            curve.keyModifyBegin();
-            const int index = curve.keyAdd(time);
-            curve.keySet(index, time, toSinglePrecision(values[static_cast<std::size_t>(i)]),
-                         fbx::Interpolation::Linear, fbx::TangentMode::Auto, 0.0f, 0.0f,
-                         fbx::WeightedMode::None, fbx::kDefaultWeight, fbx::kDefaultWeight, 0.0f,
-                         0.0f);
-            curve.keyModifyEnd();
-        }
+    std::vector<fbx::Time> times;
+    times.reserve(static_cast<std::size_t>(samples.size()));
+    for (const CameraData &sample : samples)
+        times.push_back(fbx::Time::fromFrame(keyFrameNumber(sample.timecodeFrames, offset), mode));
+    std::vector<float> values(times.size());
+    for (std::size_t i = 0; i < curves.size(); ++i) {
+        std::size_t key = 0;
+        for (const CameraData &sample : samples)
+            values[key++] = toSinglePrecision(kCurveValues[i](sample));
+        curves[i]->addKeys(times, values, kTakeKey);
     }
 
     const int format =

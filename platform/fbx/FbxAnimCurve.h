@@ -14,8 +14,6 @@
 
 namespace fbx {
 
-class KeyArrayLoan;
-
 enum class Interpolation : std::int32_t { Constant = 0x2, Linear = 0x4, Cubic = 0x8 };
 
 // Tangent modes are bit sets; Auto (0x100) is the one the writers use.
@@ -65,31 +63,20 @@ public:
     static AnimCurve *create(Scene &scene, std::string name);
     ObjectKind kind() const override { return ObjectKind::AnimCurve; }
 
-    // Bracket key changes; changes apply at once, so these only pair up.
-    void keyModifyBegin();
-    void keyModifyEnd();
-
-    // The index of the key at `time`: an existing key's, or a new key's,
-    // inserted in time order with the curve's default value and default
-    // attributes (the indices of later keys move up by one).
-    int keyAdd(Time time);
-
-    // Sets every field of key `index`; nothing happens for an index out of
-    // range. A new time moves the key to its place in time order, replacing
-    // any other key at that time.
-    void keySet(int index, Time time, float value,
-                Interpolation interpolation = Interpolation::Cubic,
-                TangentMode tangentMode = TangentMode::Auto, float data0 = 0.0f, float data1 = 0.0f,
-                WeightedMode weightedMode = WeightedMode::None, float weight0 = kDefaultWeight,
-                float weight1 = kDefaultWeight, float velocity0 = 0.0f, float velocity1 = 0.0f);
+    // Adds keys in one go, key i at times[i] with values[i], all with
+    // `attributes`, as adding and setting each in turn would: keys follow
+    // their times, and a key at a time already taken replaces the earlier
+    // key there. Keys after the last one, in time order (a take's keys),
+    // are appended with the arrays grown once.
+    void addKeys(const std::vector<Time> &times, const std::vector<float> &values,
+                 const KeyAttributes &attributes);
 
     int keyCount() const { return static_cast<int>(times_.size()); }
     Time keyTime(int index) const { return Time(times_.at(static_cast<std::size_t>(index))); }
     float keyValue(int index) const { return values_.at(static_cast<std::size_t>(index)); }
     KeyAttributes keyAttributes(int index) const;
 
-    // The value of a key that has not been set yet, and of the curve where
-    // it has no key.
+    // The value of the curve where it has no key.
     float defaultValue() const { return defaultValue_; }
     void setDefaultValue(float value) { defaultValue_ = value; }
 
@@ -102,23 +89,15 @@ public:
     AnimCurve(Scene &scene, std::string name);
 
 private:
-    friend class KeyArrayLoan;
-
-    struct RunPosition {
-        std::size_t run;
-        std::size_t offset;
-    };
-    RunPosition locate(std::size_t index) const;
-    void insertKey(std::size_t index, std::int64_t time, float value);
-    void eraseKey(std::size_t index);
-    void setAttributes(std::size_t index, const KeyAttributes &attributes);
-    void mergeAround(std::size_t run);
+    bool appendsInOrder(const std::vector<Time> &times) const;
+    void mergeKeys(const std::vector<Time> &times, const std::vector<float> &values,
+                   const KeyAttributes &attributes);
+    void appendRun(const KeyAttributes &attributes, int count);
 
     std::vector<std::int64_t> times_;
     std::vector<float> values_;
     std::vector<AttributeRun> runs_;
     float defaultValue_ = 0.0f;
-    int modifyDepth_ = 0;
 };
 
 } // namespace fbx

@@ -94,7 +94,9 @@ bool isArray(const Value &value) {
             return std::is_same_v<T, FloatBitsArray> || std::is_same_v<T, std::vector<float>> ||
                    std::is_same_v<T, std::vector<double>> ||
                    std::is_same_v<T, std::vector<std::int32_t>> ||
-                   std::is_same_v<T, std::vector<std::int64_t>>;
+                   std::is_same_v<T, std::vector<std::int64_t>> ||
+                   std::is_same_v<T, ArrayView<std::int64_t>> ||
+                   std::is_same_v<T, ArrayView<float>>;
         },
         value);
 }
@@ -124,12 +126,14 @@ struct ScalarWriter {
     template <typename T> void operator()(const T &) const {} // arrays: see ArrayItems
 };
 
-template <typename T, typename Append>
-void appendItems(OutputBuffer &out, const std::vector<T> &items, Append append) {
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i > 0)
+template <typename Items, typename Append>
+void appendItems(OutputBuffer &out, const Items &items, Append append) {
+    bool first = true;
+    for (const auto &item : items) {
+        if (!first)
             out.append(',');
-        append(out, items[i]);
+        first = false;
+        append(out, item);
     }
 }
 
@@ -144,6 +148,10 @@ struct ArrayItems {
         appendItems(out, v, [](OutputBuffer &o, std::int64_t x) { appendInteger(o, x); });
     }
     void operator()(const FloatBitsArray &a) const { appendItems(out, a.values, appendFloatBits); }
+    void operator()(const ArrayView<float> &v) const { appendItems(out, v, appendFloat); }
+    void operator()(const ArrayView<std::int64_t> &v) const {
+        appendItems(out, v, [](OutputBuffer &o, std::int64_t x) { appendInteger(o, x); });
+    }
     template <typename T> void operator()(const T &) const {}
 };
 
@@ -153,6 +161,9 @@ std::size_t arraySize(const Value &value) {
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, FloatBitsArray>)
                 return v.values.size();
+            else if constexpr (std::is_same_v<T, ArrayView<std::int64_t>> ||
+                               std::is_same_v<T, ArrayView<float>>)
+                return v.size;
             else if constexpr (std::is_same_v<T, std::vector<float>> ||
                                std::is_same_v<T, std::vector<double>> ||
                                std::is_same_v<T, std::vector<std::int32_t>> ||

@@ -43,18 +43,23 @@ void appendU32(OutputBuffer &out, std::uint64_t value) {
     appendLittleEndian(out, static_cast<std::uint32_t>(value));
 }
 
-template <typename T> void appendArray(OutputBuffer &out, char code, const std::vector<T> &items) {
-    const std::uint64_t bytes = items.size() * sizeof(T);
+template <typename T>
+void appendArray(OutputBuffer &out, char code, const T *items, std::size_t count) {
+    const std::uint64_t bytes = count * sizeof(T);
     out.append(code);
-    appendU32(out, items.size());
+    appendU32(out, count);
     appendU32(out, 0); // not compressed: all readers accept it, and float keys barely shrink
     appendU32(out, bytes);
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    out.append(reinterpret_cast<const char *>(items.data()), bytes);
+    out.append(reinterpret_cast<const char *>(items), bytes);
 #else
-    for (const T &item : items)
-        appendLittleEndian(out, item);
+    for (std::size_t i = 0; i < count; ++i)
+        appendLittleEndian(out, items[i]);
 #endif
+}
+
+template <typename T> void appendArray(OutputBuffer &out, char code, const std::vector<T> &items) {
+    appendArray(out, code, items.data(), items.size());
 }
 
 void appendSized(OutputBuffer &out, char code, const std::string &a, const char *b = nullptr,
@@ -84,6 +89,9 @@ struct ValueSize {
         return kArrayHeaderSize + v.size() * sizeof(T);
     }
     std::uint64_t operator()(const FloatBitsArray &a) const { return (*this)(a.values); }
+    template <typename T> std::uint64_t operator()(const ArrayView<T> &v) const {
+        return kArrayHeaderSize + v.size * sizeof(T);
+    }
 };
 
 struct ValueWriter {
@@ -107,6 +115,10 @@ struct ValueWriter {
     void operator()(const std::vector<std::int32_t> &v) const { appendArray(out, 'i', v); }
     void operator()(const std::vector<std::int64_t> &v) const { appendArray(out, 'l', v); }
     void operator()(const FloatBitsArray &a) const { appendArray(out, 'f', a.values); }
+    void operator()(const ArrayView<std::int64_t> &v) const {
+        appendArray(out, 'l', v.data, v.size);
+    }
+    void operator()(const ArrayView<float> &v) const { appendArray(out, 'f', v.data, v.size); }
 
     template <typename T> void scalar(char code, T value) const {
         out.append(code);

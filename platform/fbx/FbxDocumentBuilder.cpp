@@ -27,7 +27,7 @@ struct ExportedObjects {
     std::vector<const AnimStack *> stacks;
     std::vector<const AnimLayer *> layers;
     std::vector<const AnimCurveNode *> curveNodes;
-    std::vector<AnimCurve *> curves;
+    std::vector<const AnimCurve *> curves;
     std::unordered_set<const Object *> all;
 
     std::size_t count() const { return all.size(); }
@@ -64,9 +64,9 @@ ExportedObjects collect(const Scene &scene, const ExportOptions &options) {
             // A curve without keys says nothing a reader can use, and readers
             // crash on one (assimp 5.2 reads before the start of its empty key
             // list); the curve node's channel value stands for it.
-            if (!options.animation || static_cast<AnimCurve *>(object)->keyCount() == 0)
+            if (!options.animation || static_cast<const AnimCurve *>(object)->keyCount() == 0)
                 continue;
-            out.curves.push_back(static_cast<AnimCurve *>(object));
+            out.curves.push_back(static_cast<const AnimCurve *>(object));
             break;
         case ObjectKind::Scene:
         case ObjectKind::GlobalSettings:
@@ -149,7 +149,7 @@ Record definitionsSection(const ExportedObjects &objects) {
     return section;
 }
 
-Record objectsSection(const ExportedObjects &objects, BuiltDocument &document) {
+Record objectsSection(const ExportedObjects &objects) {
     Record section("Objects", {}, true);
     for (const Camera *camera : objects.cameras)
         section.add(cameraRecord(*camera));
@@ -161,10 +161,8 @@ Record objectsSection(const ExportedObjects &objects, BuiltDocument &document) {
         section.add(animLayerRecord(*layer));
     for (const AnimCurveNode *curveNode : objects.curveNodes)
         section.add(animCurveNodeRecord(*curveNode));
-    for (AnimCurve *curve : objects.curves) {
-        document.curves.push_back({curve, section.children.size()});
+    for (const AnimCurve *curve : objects.curves)
         section.add(animCurveRecord(*curve));
-    }
     return section;
 }
 
@@ -240,19 +238,18 @@ Record takesSection(const ExportedObjects &objects) {
 
 } // namespace
 
-BuiltDocument buildDocument(const Scene &scene, const ExportOptions &options) {
+std::vector<Record> buildDocument(const Scene &scene, const ExportOptions &options) {
     const ExportedObjects objects = collect(scene, options);
-    BuiltDocument document;
-    document.sections.reserve(7);
-    document.sections.push_back(globalSettingsSection(scene, options));
-    document.sections.push_back(documentsSection(scene, objects));
-    document.sections.push_back(Record("References", {}, true));
-    document.sections.push_back(definitionsSection(objects));
-    document.objectsSection = document.sections.size();
-    document.sections.push_back(objectsSection(objects, document));
-    document.sections.push_back(connectionsSection(scene, objects));
-    document.sections.push_back(takesSection(objects));
-    return document;
+    std::vector<Record> sections;
+    sections.reserve(7);
+    sections.push_back(globalSettingsSection(scene, options));
+    sections.push_back(documentsSection(scene, objects));
+    sections.push_back(Record("References", {}, true));
+    sections.push_back(definitionsSection(objects));
+    sections.push_back(objectsSection(objects));
+    sections.push_back(connectionsSection(scene, objects));
+    sections.push_back(takesSection(objects));
+    return sections;
 }
 
 } // namespace fbx

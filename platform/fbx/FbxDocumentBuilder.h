@@ -6,12 +6,10 @@
 
 #include "FbxRecord.h"
 
-#include <cstddef>
 #include <vector>
 
 namespace fbx {
 
-class AnimCurve;
 class Scene;
 
 struct ExportOptions {
@@ -19,17 +17,8 @@ struct ExportOptions {
     bool globalSettings = true; // the scene's own global settings, else defaults
 };
 
-struct BuiltDocument {
-    std::vector<Record> sections;
-    // Where each curve's record sits under Objects, for lending it the keys.
-    struct CurvePlace {
-        AnimCurve *curve;
-        std::size_t objectIndex;
-    };
-    std::size_t objectsSection = 0;
-    std::vector<CurvePlace> curves;
-};
-
-BuiltDocument buildDocument(const Scene &scene, const ExportOptions &options);
+// The records refer to the curves' key arrays instead of copying them: they
+// must be encoded before the scene changes or goes.
+std::vector<Record> buildDocument(const Scene &scene, const ExportOptions &options);
 
 } // namespace fbx

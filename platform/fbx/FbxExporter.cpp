@@ -3,7 +3,6 @@
 #include "FbxDocumentBuilder.h"
 #include "FbxEncoder.h"
 #include "FbxIOSettings.h"
-#include "FbxKeyArrayLoan.h"
 #include "FbxManager.h"
 #include "FbxScene.h"
 
@@ -70,9 +69,8 @@ bool Exporter::exportScene(Scene *scene) {
     info.creator = kCreator;
     info.fileName = fileName_;
     {
-        BuiltDocument document = buildDocument(*scene, options);
-        const KeyArrayLoan loan(document);
-        if (!encodeDocument(document.sections, info, encoding, sink_->stream())) {
+        const std::vector<Record> sections = buildDocument(*scene, options);
+        if (!encodeDocument(sections, info, encoding, sink_->stream())) {
             error_ = "File too large for binary FBX (4 GiB at most)";
             sink_.reset();
             return false;

@@ -146,8 +146,8 @@ Record animCurveRecord(const AnimCurve &curve) {
     Record record("AnimationCurve", {curve.id(), ObjectName{curve.name(), "AnimCurve"}, ""}, true);
     record.add(Record("Default", {static_cast<double>(curve.defaultValue())}));
     record.add(Record("KeyVer", {kKeyVersion}));
-    record.add(Record("KeyTime", {std::vector<std::int64_t>()}));
-    record.add(Record("KeyValueFloat", {std::vector<float>()}));
+    record.add(Record("KeyTime", {ArrayView<std::int64_t>(curve.keyTimes())}));
+    record.add(Record("KeyValueFloat", {ArrayView<float>(curve.keyValues())}));
 
     // One attribute per run of equal keys: KeyAttrRefCount says how many.
     const auto &runs = curve.attributeRuns();

@@ -26,8 +26,8 @@ Record cameraRecord(const Camera &camera);
 Record animStackRecord(const AnimStack &stack, TimeSpan local, TimeSpan reference);
 Record animLayerRecord(const AnimLayer &layer);
 Record animCurveNodeRecord(const AnimCurveNode &curveNode);
-// KeyTime and KeyValueFloat are left empty: the key arrays are lent to the
-// record only while it is encoded (see FbxKeyArrayLoan.h).
+// KeyTime and KeyValueFloat refer to the curve's own arrays: the record must
+// be encoded before the curve changes or goes.
 Record animCurveRecord(const AnimCurve &curve);
 
 } // namespace fbx

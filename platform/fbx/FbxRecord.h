@@ -5,6 +5,7 @@
 // the binary and ASCII encoders turn it into bytes. Keeping the two apart means
 // both encodings are written from one and the same tree.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -35,6 +36,19 @@ struct FloatBitsArray {
     std::vector<float> values;
 };
 
+// "l" or "f" array that another object owns, such as a curve's key times
+// and values: the record refers to them instead of copying tens of megabytes
+// of keys, and must not outlive their owner or a change to them.
+template <typename T> struct ArrayView {
+    const T *data = nullptr;
+    std::size_t size = 0;
+
+    ArrayView() = default;
+    explicit ArrayView(const std::vector<T> &items) : data(items.data()), size(items.size()) {}
+    const T *begin() const { return data; }
+    const T *end() const { return data + size; }
+};
+
 using Value = std::variant<std::int16_t,              // Y
                            Char,                      // C
                            std::int32_t,              // I
@@ -48,7 +62,9 @@ using Value = std::variant<std::int16_t,              // Y
                            std::vector<double>,       // d
                            std::vector<std::int32_t>, // i
                            std::vector<std::int64_t>, // l
-                           FloatBitsArray>;           // f, ints in ASCII
+                           FloatBitsArray,            // f, ints in ASCII
+                           ArrayView<std::int64_t>,   // l, not owned
+                           ArrayView<float>>;         // f, not owned
 
 struct Record {
     std::string name;

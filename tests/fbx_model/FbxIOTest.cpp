@@ -28,10 +28,15 @@ fbx::Scene &smallScene(fbx::Manager &manager) {
     fbx::AnimLayer &layer = *fbx::AnimLayer::create(scene, "Layer0");
     stack.addMember(layer);
     fbx::AnimCurve &curve = *node.lclTranslation().curve(layer, "Lcl Translation", "X", true);
+    std::vector<fbx::Time> times;
+    std::vector<float> values;
     for (int frame = 0; frame < 3; ++frame) {
-        const fbx::Time time = fbx::Time::fromFrame(frame, fbx::TimeMode::Frames24);
-        curve.keySet(curve.keyAdd(time), time, float(frame), fbx::Interpolation::Linear);
+        times.push_back(fbx::Time::fromFrame(frame, fbx::TimeMode::Frames24));
+        values.push_back(float(frame));
     }
+    fbx::KeyAttributes linear;
+    linear.interpolation = fbx::Interpolation::Linear;
+    curve.addKeys(times, values, linear);
     return scene;
 }
 
