@@ -15,7 +15,7 @@ constexpr int kCurveCount = 13;
 // animated, in this order.
 fbx::Property &createAnimatedUserProperty(fbx::Node &node, fbx::DataType type, const char *name,
                                           const fbx::PropertyValue &value) {
-    fbx::Property &property = exportsteps::createUserProperty(node, type, name);
+    fbx::Property &property = exportsteps::createNodeUserProperty(node, type, name);
     property.set(value, type);
     property.setFlag(fbx::PropertyFlag::UserDefined);
     property.setFlag(fbx::PropertyFlag::Animatable);
@@ -143,5 +143,5 @@ void writeTakeFbx(const CameraConstants &constants, QList<CameraData> &samples,
 
     const int format =
         exportsteps::findWriterFormat(manager.ioPluginRegistry(), binary ? "binary" : "ascii");
-    exportsteps::exportScene(manager, scene, fileName, format);
+    exportsteps::exportAndReport(manager, scene, fileName, format);
 }
