@@ -5,7 +5,7 @@
 // search and the export with its console report.
 
 #include "CameraTypes.h"
-#include "FbxSdk.h"
+#include "FbxWriting.h"
 
 #include <string>
 

@@ -8,12 +8,12 @@
 
 #include "AssimpReadback.h"
 #include "ExportFixtures.h"
-#include "FbxFileSeams.h"
 #include "FileSizeLimit.h"
 #include "ReadbackChecks.h"
 #include "StdoutCapture.h"
 #include "StillFbxWriter.h"
 #include "TakeFbxWriter.h"
+#include "format/FbxFileSeams.h"
 
 #include <QDir>
 #include <QFile>

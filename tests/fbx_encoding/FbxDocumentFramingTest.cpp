@@ -3,9 +3,9 @@
 // consistent with the footer, the caller's sections in order, and the
 // binary size limit that 32-bit offsets set, checked before anything is written.
 
-#include "FbxEncoder.h"
-#include "FbxFileSeams.h"
 #include "FbxTestReader.h"
+#include "format/FbxEncoder.h"
+#include "format/FbxFileSeams.h"
 
 #include <QtTest>
 

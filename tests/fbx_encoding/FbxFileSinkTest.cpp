@@ -2,8 +2,8 @@
 // the disk; every failure is reported with its reason and leaves neither that
 // file nor a temporary one; unusable targets are refused before writing.
 
-#include "FbxFileSink.h"
-#include "FbxFileSeams.h"
+#include "format/FbxFileSink.h"
+#include "format/FbxFileSeams.h"
 
 #include <QtTest>
 

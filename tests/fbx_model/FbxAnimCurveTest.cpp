@@ -1,4 +1,4 @@
-#include "FbxSdk.h"
+#include "FbxWriting.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
-#include "FbxDocumentBuilder.h"
-#include "FbxSdk.h"
+#include "FbxWriting.h"
+#include "document/FbxDocumentBuilder.h"
 
 #include <QtTest>
 

@@ -1,0 +1,57 @@
+#pragma once
+
+// Animation stacks and layers: a stack holds layers as members, a layer holds
+// the curve nodes that animate properties. One stack is one take of a file.
+
+#include "scene/FbxObject.h"
+
+#include <string>
+#include <vector>
+
+namespace fbx {
+
+class AnimCurveNode;
+
+class AnimLayer : public Object {
+public:
+    static AnimLayer *create(Scene &scene, std::string name);
+    ObjectKind kind() const override { return ObjectKind::AnimLayer; }
+
+    // Adding a member twice changes nothing; false for another scene's node.
+    bool addMember(AnimCurveNode &curveNode);
+    bool isMember(const AnimCurveNode &curveNode) const;
+    const std::vector<AnimCurveNode *> &members() const { return members_; }
+
+    AnimLayer(Scene &scene, std::string name);
+
+private:
+    std::vector<AnimCurveNode *> members_;
+};
+
+class AnimStack : public Object {
+public:
+    static AnimStack *create(Scene &scene, std::string name);
+    ObjectKind kind() const override { return ObjectKind::AnimStack; }
+
+    // Adding a member twice changes nothing; false for another scene's layer.
+    bool addMember(AnimLayer &layer);
+    const std::vector<AnimLayer *> &members() const { return members_; }
+
+    // LocalStart/LocalStop and ReferenceStart/ReferenceStop. Left at 0 and 0
+    // (as the writers leave them), a file gets the span of the stack's keys.
+    Property &localStart() { return *localStart_; }
+    Property &localStop() { return *localStop_; }
+    Property &referenceStart() { return *referenceStart_; }
+    Property &referenceStop() { return *referenceStop_; }
+
+    AnimStack(Scene &scene, std::string name);
+
+private:
+    std::vector<AnimLayer *> members_;
+    Property *localStart_;
+    Property *localStop_;
+    Property *referenceStart_;
+    Property *referenceStop_;
+};
+
+} // namespace fbx
