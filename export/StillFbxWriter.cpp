@@ -24,7 +24,7 @@ void writeStillFbx(const CameraConstants &constants, const CameraData &sample,
     fbx::Scene &scene = exportsteps::createSceneInMetres(manager);
 
     fbx::Node &node = *fbx::Node::create(scene, "ValdCameraNode");
-    scene.rootNode().rootProperty().connectSrcObject(node);
+    fbx::connectSrcObject(scene.rootNode().rootProperty(), node);
 
     fbx::Camera &camera = *fbx::Camera::create(scene, "ValdCamera");
     node.setNodeAttribute(&camera);

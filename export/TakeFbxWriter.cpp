@@ -27,11 +27,11 @@ fbx::Property &createAnimatedUserProperty(fbx::Node &node, fbx::DataType type, c
 void animateProperty(fbx::Property &property, fbx::Scene &scene, fbx::AnimLayer &layer) {
     fbx::AnimCurveNode &curveNode = *fbx::AnimCurveNode::createTypedFrom(property, scene);
     layer.addMember(curveNode);
-    property.connectSrcObject(curveNode);
+    fbx::connectSrcObject(property, curveNode);
 }
 
-fbx::AnimCurve *curveOf(fbx::Property &property, fbx::AnimLayer &layer, const char *channel) {
-    return property.curve(layer, property.name().c_str(), channel, true);
+fbx::AnimCurve *channelCurve(fbx::Property &property, fbx::AnimLayer &layer, const char *channel) {
+    return fbx::curveOf(property, layer, property.name().c_str(), channel, true);
 }
 
 // How each curve's key value comes from a sample, in the order of the curves.
@@ -83,7 +83,7 @@ void writeTakeFbx(const CameraConstants &constants, QList<CameraData> &samples,
     fbx::Node &node = *fbx::Node::create(scene, "ValdCameraNode");
     node.setRotationActive(true);
     node.setPostRotation(fbx::PivotSet::Source, 0.0, -90.0, 0.0, 0.0);
-    scene.rootNode().rootProperty().connectSrcObject(node);
+    fbx::connectSrcObject(scene.rootNode().rootProperty(), node);
 
     fbx::Camera &camera = *fbx::Camera::create(scene, "ValdCamera");
     node.setNodeAttribute(&camera);
@@ -101,8 +101,8 @@ void writeTakeFbx(const CameraConstants &constants, QList<CameraData> &samples,
 
     animateProperty(distortion, scene, layer);
     animateProperty(focusInput, scene, layer);
-    node.lclRotation().curveNode(layer, true);
-    node.lclTranslation().curveNode(layer, true);
+    fbx::curveNodeOf(node.lclRotation(), layer, true);
+    fbx::curveNodeOf(node.lclTranslation(), layer, true);
     for (fbx::Property *lens : {&camera.focalLength(), &camera.filmOffsetX(), &camera.filmOffsetY(),
                                 &camera.focusDistance()})
         animateProperty(*lens, scene, layer);
@@ -111,19 +111,19 @@ void writeTakeFbx(const CameraConstants &constants, QList<CameraData> &samples,
                              fbx::DataType::Enum);
 
     const std::array<fbx::AnimCurve *, kCurveCount> curves = {
-        curveOf(node.lclTranslation(), layer, "X"),
-        curveOf(node.lclTranslation(), layer, "Y"),
-        curveOf(node.lclTranslation(), layer, "Z"),
-        curveOf(node.lclRotation(), layer, "X"),
-        curveOf(node.lclRotation(), layer, "Y"),
-        curveOf(node.lclRotation(), layer, "Z"),
-        curveOf(distortion, layer, "X"),
-        curveOf(distortion, layer, "Y"),
-        curveOf(camera.focalLength(), layer, nullptr),
-        curveOf(camera.focusDistance(), layer, nullptr),
-        curveOf(focusInput, layer, nullptr),
-        curveOf(camera.filmOffsetX(), layer, nullptr),
-        curveOf(camera.filmOffsetY(), layer, nullptr),
+        channelCurve(node.lclTranslation(), layer, "X"),
+        channelCurve(node.lclTranslation(), layer, "Y"),
+        channelCurve(node.lclTranslation(), layer, "Z"),
+        channelCurve(node.lclRotation(), layer, "X"),
+        channelCurve(node.lclRotation(), layer, "Y"),
+        channelCurve(node.lclRotation(), layer, "Z"),
+        channelCurve(distortion, layer, "X"),
+        channelCurve(distortion, layer, "Y"),
+        channelCurve(camera.focalLength(), layer, nullptr),
+        channelCurve(camera.focusDistance(), layer, nullptr),
+        channelCurve(focusInput, layer, nullptr),
+        channelCurve(camera.filmOffsetX(), layer, nullptr),
+        channelCurve(camera.filmOffsetY(), layer, nullptr),
     };
 
     // Each sample's key time is computed once; each curve then takes all of

@@ -11,6 +11,7 @@
 #include "scene/FbxAnimCurveNode.h"
 #include "scene/FbxAnimStack.h"
 #include "scene/FbxCamera.h"
+#include "scene/FbxConnections.h"
 #include "scene/FbxIOPluginRegistry.h"
 #include "scene/FbxIOSettings.h"
 #include "scene/FbxManager.h"

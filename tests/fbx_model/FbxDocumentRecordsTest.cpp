@@ -105,23 +105,24 @@ struct TakeScene {
         scene->globalSettings().setSystemUnit(fbx::SystemUnit::metre());
         scene->globalSettings().setTimeMode(fbx::TimeMode::PAL);
         stack->addMember(*layer);
-        scene->rootNode().rootProperty().connectSrcObject(*node);
+        fbx::connectSrcObject(scene->rootNode().rootProperty(), *node);
         node->setNodeAttribute(camera);
         fbx::Property &distortion =
             *node->createUserProperty(fbx::DataType::Vector, "distortion_input", "", true);
         distortion.setFlag(fbx::PropertyFlag::Animatable);
         fbx::AnimCurveNode &curveNode = *fbx::AnimCurveNode::createTypedFrom(distortion, *scene);
         layer->addMember(curveNode);
-        distortion.connectSrcObject(curveNode);
+        fbx::connectSrcObject(distortion, curveNode);
         distortion.setFlag(fbx::PropertyFlag::Animated);
 
         for (const char *channel : {"X", "Y", "Z"})
-            addKeys(*node->lclTranslation().curve(*layer, "Lcl Translation", channel, true),
+            addKeys(*fbx::curveOf(node->lclTranslation(), *layer, "Lcl Translation", channel, true),
                     {250, 251, 252});
         for (const char *channel : {"X", "Y"})
-            addKeys(*distortion.curve(*layer, "distortion_input", channel, true), {251, 250});
-        addKeys(*camera->focalLength().curve(*layer, "FocalLength", nullptr, true), {249});
-        keyless = camera->filmOffsetX().curve(*layer, "FilmOffsetX", nullptr, true);
+            addKeys(*fbx::curveOf(distortion, *layer, "distortion_input", channel, true),
+                    {251, 250});
+        addKeys(*fbx::curveOf(camera->focalLength(), *layer, "FocalLength", nullptr, true), {249});
+        keyless = fbx::curveOf(camera->filmOffsetX(), *layer, "FilmOffsetX", nullptr, true);
     }
 };
 
@@ -292,7 +293,7 @@ void FbxDocumentRecordsTest::keyArraysAreReferredToNotCopied() {
     TakeScene take;
     const std::vector<fbx::Record> document = fbx::buildDocument(*take.scene, {});
     const fbx::AnimCurve &curve =
-        *take.node->lclTranslation().curve(*take.layer, nullptr, "X", false);
+        *fbx::curveOf(take.node->lclTranslation(), *take.layer, nullptr, "X", false);
     const fbx::Record *record = nullptr;
     for (const fbx::Record *r : childrenNamed(*section(document, "Objects"), "AnimationCurve")) {
         if (id(r->values.at(0)) == curve.id())

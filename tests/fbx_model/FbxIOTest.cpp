@@ -26,7 +26,8 @@ fbx::Scene &smallScene(fbx::Manager &manager) {
     fbx::AnimStack &stack = *fbx::AnimStack::create(scene, "Stack");
     fbx::AnimLayer &layer = *fbx::AnimLayer::create(scene, "Layer0");
     stack.addMember(layer);
-    fbx::AnimCurve &curve = *node.lclTranslation().curve(layer, "Lcl Translation", "X", true);
+    fbx::AnimCurve &curve =
+        *fbx::curveOf(node.lclTranslation(), layer, "Lcl Translation", "X", true);
     std::vector<fbx::Time> times;
     std::vector<float> values;
     for (int frame = 0; frame < 3; ++frame) {
@@ -164,7 +165,7 @@ void FbxIOTest::exportWritesAFileReadersOpen() {
     }
     QVERIFY(layer);
     fbx::Node *node = scene.rootNode().children().front();
-    QCOMPARE(node->lclTranslation().curve(*layer, nullptr, "X", false)->keyCount(), 3);
+    QCOMPARE(fbx::curveOf(node->lclTranslation(), *layer, nullptr, "X", false)->keyCount(), 3);
 }
 
 void FbxIOTest::exportNeedsInitialize() {

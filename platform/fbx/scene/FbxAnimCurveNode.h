@@ -35,14 +35,15 @@ public:
     // The curves of a channel; empty when it has none or the number is wrong.
     const std::vector<AnimCurve *> &curves(int channel) const;
 
-    // The property this node animates, if bound.
+    // The property this node animates, if bound; set by the connections
+    // (FbxConnections.h).
     Property *boundProperty() const { return property_; }
+    void setBoundProperty(Property *property) { property_ = property; }
     const std::vector<AnimLayer *> &layers() const { return layers_; }
 
     AnimCurveNode(Scene &scene, std::string name);
 
 private:
-    friend class Property;
     friend class AnimLayer;
 
     struct Channel {

@@ -1,13 +1,5 @@
 #include "scene/FbxProperty.h"
 
-#include "scene/FbxAnimCurve.h"
-#include "scene/FbxAnimCurveNode.h"
-#include "scene/FbxAnimStack.h"
-#include "scene/FbxCamera.h"
-#include "scene/FbxNode.h"
-#include "scene/FbxObject.h"
-#include "scene/FbxScene.h"
-
 #include <algorithm>
 #include <optional>
 
@@ -84,75 +76,13 @@ bool Property::hasFlag(PropertyFlag flag) const {
     return (flags_ & static_cast<std::uint32_t>(flag)) != 0;
 }
 
-bool Property::isRootProperty() const {
-    return &owner_->rootProperty() == this;
-}
-
-bool Property::connectSrcObject(Object &source) {
-    if (&source.scene() != &owner_->scene())
-        return false;
-    if (isRootProperty()) {
-        Object &owner = *owner_;
-        if (owner.kind() == ObjectKind::Node && source.kind() == ObjectKind::Node)
-            return static_cast<Node &>(owner).addChild(static_cast<Node &>(source));
-        if (owner.kind() == ObjectKind::Node && source.kind() == ObjectKind::Camera)
-            return static_cast<Node &>(owner).setNodeAttribute(&static_cast<Camera &>(source));
-        if (owner.kind() == ObjectKind::AnimStack && source.kind() == ObjectKind::AnimLayer)
-            return static_cast<AnimStack &>(owner).addMember(static_cast<AnimLayer &>(source));
-        if (owner.kind() == ObjectKind::AnimLayer && source.kind() == ObjectKind::AnimCurveNode)
-            return static_cast<AnimLayer &>(owner).addMember(static_cast<AnimCurveNode &>(source));
-        return false;
-    }
-    if (source.kind() != ObjectKind::AnimCurveNode || !hasFlag(PropertyFlag::Animatable))
-        return false;
-    auto &node = static_cast<AnimCurveNode &>(source);
-    if (node.property_ == this)
-        return true;
-    if (node.property_) {
-        auto &others = node.property_->curveNodes_;
-        others.erase(std::remove(others.begin(), others.end(), &node), others.end());
-    }
-    node.property_ = this;
+void Property::addCurveNode(AnimCurveNode &node) {
     curveNodes_.push_back(&node);
-    return true;
 }
 
-AnimCurveNode *Property::curveNode(AnimLayer &layer, bool create) {
-    for (auto it = curveNodes_.rbegin(); it != curveNodes_.rend(); ++it) {
-        if (layer.isMember(**it))
-            return *it;
-    }
-    if (!create || !hasFlag(PropertyFlag::Animatable) || &layer.scene() != &owner_->scene())
-        return nullptr;
-    AnimCurveNode *node = AnimCurveNode::createTypedFrom(*this, owner_->scene());
-    if (!node)
-        return nullptr;
-    layer.addMember(*node);
-    connectSrcObject(*node);
-    setFlag(PropertyFlag::Animated);
-    return node;
-}
-
-AnimCurve *Property::curve(AnimLayer &layer, const char *propertyName, const char *channel,
-                           bool create) {
-    Property *target = propertyName ? owner_->findProperty(propertyName) : this;
-    if (!target)
-        return nullptr;
-    AnimCurveNode *node = target->curveNode(layer, create);
-    if (!node)
-        return nullptr;
-    const int index = channel ? node->channelIndex(channel) : 0;
-    if (index < 0 || index >= node->channelCount())
-        return nullptr;
-    const std::vector<AnimCurve *> &curves = node->curves(index);
-    if (!curves.empty())
-        return curves.front();
-    if (!create)
-        return nullptr;
-    AnimCurve *curve = AnimCurve::create(owner_->scene(), "");
-    curve->setDefaultValue(static_cast<float>(node->channelProperty(index).value().toDouble()));
-    node->connectToChannel(*curve, index);
-    return curve;
+void Property::removeCurveNode(AnimCurveNode &node) {
+    curveNodes_.erase(std::remove(curveNodes_.begin(), curveNodes_.end(), &node),
+                      curveNodes_.end());
 }
 
 } // namespace fbx

@@ -119,38 +119,14 @@ public:
     bool hasFlag(PropertyFlag flag) const;
     std::uint32_t flags() const { return flags_; }
 
-    // Connects `source` to this property:
-    // - to an object's root property: a node becomes the owning node's child,
-    //   a camera its attribute, a layer a member of the owning stack, a curve
-    //   node a member of the owning layer;
-    // - to an animatable property (flag 2): a curve node becomes this
-    //   property's animation (a curve node animates one property, so it leaves
-    //   any property it animated before).
-    // False for any other pairing, and for objects of different scenes.
-    bool connectSrcObject(Object &source);
-
-    // The curve node that animates this property in `layer`. When there is
-    // none and `create` is set, one is created typed after the property, made
-    // a member of the layer, bound to the property, and flag 4 is switched on;
-    // this needs flag 2 (nullptr without it).
-    AnimCurveNode *curveNode(AnimLayer &layer, bool create = false);
-
-    // The curve of a channel of the property named `propertyName` on the same
-    // object (nullptr: this property) in `layer`; `channel` names the channel
-    // ("X", "Y", "Z"), nullptr means the first (for a Number, the only) one.
-    // With `create` set, a missing curve node and curve are created.
-    AnimCurve *curve(AnimLayer &layer, const char *propertyName, const char *channel,
-                     bool create = false);
-
     // Every curve node bound to this property, in binding order; in a layer
     // with several, the last bound one is the property's curve node.
     const std::vector<AnimCurveNode *> &curveNodes() const { return curveNodes_; }
-
-    bool isRootProperty() const;
+    // Kept by the connections (FbxConnections.h) as they bind curve nodes.
+    void addCurveNode(AnimCurveNode &node);
+    void removeCurveNode(AnimCurveNode &node);
 
 private:
-    friend class AnimCurveNode;
-
     Object *owner_;
     std::string name_;
     std::string label_;
