@@ -1,6 +1,6 @@
 #include "scene/FbxAnimCurve.h"
 
-#include "scene/FbxScene.h"
+#include "scene/FbxSceneObjects.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,10 +27,10 @@ bool KeyAttributes::sameAs(const KeyAttributes &other) const {
            bitsOf(velocity1) == bitsOf(other.velocity1);
 }
 
-AnimCurve::AnimCurve(Scene &scene, std::string name)
+AnimCurve::AnimCurve(SceneObjects &scene, std::string name)
     : Object(scene.manager(), &scene, std::move(name)) {}
 
-AnimCurve *AnimCurve::create(Scene &scene, std::string name) {
+AnimCurve *AnimCurve::create(SceneObjects &scene, std::string name) {
     return scene.adoptObject(std::make_unique<AnimCurve>(scene, std::move(name)));
 }
 

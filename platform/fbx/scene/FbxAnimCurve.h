@@ -60,7 +60,7 @@ public:
         int count = 0; // consecutive keys
     };
 
-    static AnimCurve *create(Scene &scene, std::string name);
+    static AnimCurve *create(SceneObjects &scene, std::string name);
     ObjectKind kind() const override { return ObjectKind::AnimCurve; }
 
     // Adds keys in one go, key i at times[i] with values[i], all with
@@ -86,7 +86,7 @@ public:
     // always differ.
     const std::vector<AttributeRun> &attributeRuns() const { return runs_; }
 
-    AnimCurve(Scene &scene, std::string name);
+    AnimCurve(SceneObjects &scene, std::string name);
 
 private:
     bool appendsInOrder(const std::vector<Time> &times) const;

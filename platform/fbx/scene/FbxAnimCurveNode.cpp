@@ -1,7 +1,7 @@
 #include "scene/FbxAnimCurveNode.h"
 
 #include "scene/FbxAnimCurve.h"
-#include "scene/FbxScene.h"
+#include "scene/FbxSceneObjects.h"
 
 #include <algorithm>
 
@@ -22,10 +22,10 @@ std::string curveNodeNameFor(const Property &property) {
 
 } // namespace
 
-AnimCurveNode::AnimCurveNode(Scene &scene, std::string name)
+AnimCurveNode::AnimCurveNode(SceneObjects &scene, std::string name)
     : Object(scene.manager(), &scene, std::move(name)) {}
 
-AnimCurveNode *AnimCurveNode::createTypedFrom(Property &property, Scene &scene) {
+AnimCurveNode *AnimCurveNode::createTypedFrom(Property &property, SceneObjects &scene) {
     std::vector<std::pair<std::string, double>> channels;
     switch (property.dataType()) {
     case DataType::Vector: {

@@ -20,7 +20,7 @@ public:
     // A curve node whose channels follow `property`'s type and start at its
     // current value; not yet bound to the property nor in any layer.
     // nullptr for types that cannot be animated (String, Time, Reference).
-    static AnimCurveNode *createTypedFrom(Property &property, Scene &scene);
+    static AnimCurveNode *createTypedFrom(Property &property, SceneObjects &scene);
     ObjectKind kind() const override { return ObjectKind::AnimCurveNode; }
 
     int channelCount() const { return static_cast<int>(channels_.size()); }
@@ -41,7 +41,7 @@ public:
     void setBoundProperty(Property *property) { property_ = property; }
     const std::vector<AnimLayer *> &layers() const { return layers_; }
 
-    AnimCurveNode(Scene &scene, std::string name);
+    AnimCurveNode(SceneObjects &scene, std::string name);
 
 private:
     friend class AnimLayer;

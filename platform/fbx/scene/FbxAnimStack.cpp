@@ -2,18 +2,18 @@
 
 #include "scene/FbxAnimCurveNode.h"
 #include "scene/FbxClassProperties.h"
-#include "scene/FbxScene.h"
+#include "scene/FbxSceneObjects.h"
 
 #include <algorithm>
 
 namespace fbx {
 
-AnimLayer::AnimLayer(Scene &scene, std::string name)
+AnimLayer::AnimLayer(SceneObjects &scene, std::string name)
     : Object(scene.manager(), &scene, std::move(name)) {
     addClassProperties(animLayerProperties());
 }
 
-AnimLayer *AnimLayer::create(Scene &scene, std::string name) {
+AnimLayer *AnimLayer::create(SceneObjects &scene, std::string name) {
     return scene.adoptObject(std::make_unique<AnimLayer>(scene, std::move(name)));
 }
 
@@ -31,7 +31,7 @@ bool AnimLayer::isMember(const AnimCurveNode &curveNode) const {
     return std::find(members_.begin(), members_.end(), &curveNode) != members_.end();
 }
 
-AnimStack::AnimStack(Scene &scene, std::string name)
+AnimStack::AnimStack(SceneObjects &scene, std::string name)
     : Object(scene.manager(), &scene, std::move(name)) {
     addClassProperties(animStackProperties());
     localStart_ = findProperty("LocalStart");
@@ -40,7 +40,7 @@ AnimStack::AnimStack(Scene &scene, std::string name)
     referenceStop_ = findProperty("ReferenceStop");
 }
 
-AnimStack *AnimStack::create(Scene &scene, std::string name) {
+AnimStack *AnimStack::create(SceneObjects &scene, std::string name) {
     return scene.adoptObject(std::make_unique<AnimStack>(scene, std::move(name)));
 }
 

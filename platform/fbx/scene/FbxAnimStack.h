@@ -14,7 +14,7 @@ class AnimCurveNode;
 
 class AnimLayer : public Object {
 public:
-    static AnimLayer *create(Scene &scene, std::string name);
+    static AnimLayer *create(SceneObjects &scene, std::string name);
     ObjectKind kind() const override { return ObjectKind::AnimLayer; }
 
     // Adding a member twice changes nothing; false for another scene's node.
@@ -22,7 +22,7 @@ public:
     bool isMember(const AnimCurveNode &curveNode) const;
     const std::vector<AnimCurveNode *> &members() const { return members_; }
 
-    AnimLayer(Scene &scene, std::string name);
+    AnimLayer(SceneObjects &scene, std::string name);
 
 private:
     std::vector<AnimCurveNode *> members_;
@@ -30,7 +30,7 @@ private:
 
 class AnimStack : public Object {
 public:
-    static AnimStack *create(Scene &scene, std::string name);
+    static AnimStack *create(SceneObjects &scene, std::string name);
     ObjectKind kind() const override { return ObjectKind::AnimStack; }
 
     // Adding a member twice changes nothing; false for another scene's layer.
@@ -44,7 +44,7 @@ public:
     Property &referenceStart() { return *referenceStart_; }
     Property &referenceStop() { return *referenceStop_; }
 
-    AnimStack(Scene &scene, std::string name);
+    AnimStack(SceneObjects &scene, std::string name);
 
 private:
     std::vector<AnimLayer *> members_;

@@ -1,7 +1,7 @@
 #include "scene/FbxCamera.h"
 
 #include "scene/FbxClassProperties.h"
-#include "scene/FbxScene.h"
+#include "scene/FbxSceneObjects.h"
 
 namespace fbx {
 
@@ -14,7 +14,7 @@ double atLeast(double value, double minimum) {
 
 } // namespace
 
-Camera::Camera(Scene &scene, std::string name)
+Camera::Camera(SceneObjects &scene, std::string name)
     : NodeAttribute(scene.manager(), &scene, std::move(name)) {
     addClassProperties(cameraProperties());
     nearPlane_ = findProperty("NearPlane");
@@ -35,7 +35,7 @@ Camera::Camera(Scene &scene, std::string name)
     showTimeCode_ = findProperty("ShowTimeCode");
 }
 
-Camera *Camera::create(Scene &scene, std::string name) {
+Camera *Camera::create(SceneObjects &scene, std::string name) {
     return scene.adoptObject(std::make_unique<Camera>(scene, std::move(name)));
 }
 

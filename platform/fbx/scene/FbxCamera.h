@@ -51,7 +51,7 @@ public:
     static constexpr double kMinFilmSize = 0.0001;   // inches
     static constexpr double kMinClipDistance = 1e-6; // scene units
 
-    static Camera *create(Scene &scene, std::string name);
+    static Camera *create(SceneObjects &scene, std::string name);
     ObjectKind kind() const override { return ObjectKind::Camera; }
     const char *attributeType() const override { return "Camera"; }
 
@@ -82,7 +82,7 @@ public:
     Property &focusSource() { return *focusSource_; }
     Property &showTimeCode() { return *showTimeCode_; }
 
-    Camera(Scene &scene, std::string name);
+    Camera(SceneObjects &scene, std::string name);
 
 private:
     Property *nearPlane_;

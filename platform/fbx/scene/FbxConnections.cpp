@@ -5,7 +5,7 @@
 #include "scene/FbxAnimStack.h"
 #include "scene/FbxCamera.h"
 #include "scene/FbxNode.h"
-#include "scene/FbxScene.h"
+#include "scene/FbxSceneObjects.h"
 
 namespace fbx {
 
@@ -51,7 +51,7 @@ AnimCurveNode *curveNodeOf(Property &property, AnimLayer &layer, bool create) {
         if (layer.isMember(**it))
             return *it;
     }
-    Scene &scene = property.owner().scene();
+    SceneObjects &scene = property.owner().scene();
     if (!create || !property.hasFlag(PropertyFlag::Animatable) || &layer.scene() != &scene)
         return nullptr;
     AnimCurveNode *node = AnimCurveNode::createTypedFrom(property, scene);

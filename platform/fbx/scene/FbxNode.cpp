@@ -1,13 +1,14 @@
 #include "scene/FbxNode.h"
 
 #include "scene/FbxClassProperties.h"
-#include "scene/FbxScene.h"
+#include "scene/FbxSceneObjects.h"
 
 #include <algorithm>
 
 namespace fbx {
 
-Node::Node(Scene &scene, std::string name) : Object(scene.manager(), &scene, std::move(name)) {
+Node::Node(SceneObjects &scene, std::string name)
+    : Object(scene.manager(), &scene, std::move(name)) {
     addClassProperties(nodeProperties());
     lclTranslation_ = findProperty("Lcl Translation");
     lclRotation_ = findProperty("Lcl Rotation");
@@ -17,7 +18,7 @@ Node::Node(Scene &scene, std::string name) : Object(scene.manager(), &scene, std
     defaultAttributeIndex_ = findProperty("DefaultAttributeIndex");
 }
 
-Node *Node::create(Scene &scene, std::string name) {
+Node *Node::create(SceneObjects &scene, std::string name) {
     return scene.adoptObject(std::make_unique<Node>(scene, std::move(name)));
 }
 

@@ -41,7 +41,7 @@ private:
 
 class Node : public Object {
 public:
-    static Node *create(Scene &scene, std::string name);
+    static Node *create(SceneObjects &scene, std::string name);
     ObjectKind kind() const override { return ObjectKind::Node; }
 
     Property &lclTranslation() { return *lclTranslation_; }
@@ -67,7 +67,7 @@ public:
     bool setNodeAttribute(NodeAttribute *attribute);
     NodeAttribute *nodeAttribute() const { return attribute_; }
 
-    Node(Scene &scene, std::string name);
+    Node(SceneObjects &scene, std::string name);
 
 private:
     Property *lclTranslation_;

@@ -45,7 +45,7 @@ bool userTypeOf(DataType type, UserType &out) {
 
 } // namespace
 
-Object::Object(Manager &manager, Scene *scene, std::string name)
+Object::Object(Manager &manager, SceneObjects *scene, std::string name)
     : manager_(&manager), scene_(scene), name_(std::move(name)), id_(manager.nextObjectId()),
       rootProperty_(*this, "", DataType::Reference, "object", "", 0, {}) {}
 

@@ -16,7 +16,7 @@
 namespace fbx {
 
 class Manager;
-class Scene;
+class SceneObjects;
 struct PropertySpec;
 
 enum class ObjectKind {
@@ -43,7 +43,7 @@ public:
     std::int64_t id() const { return id_; }
     Manager &manager() const { return *manager_; }
     // The scene the object was created in (a scene is its own scene).
-    Scene &scene() const { return *scene_; }
+    SceneObjects &scene() const { return *scene_; }
 
     // The property that stands for the object itself in connections.
     Property &rootProperty() { return rootProperty_; }
@@ -61,17 +61,17 @@ public:
                                  bool duplicateCheck = true);
 
 protected:
-    Object(Manager &manager, Scene *scene, std::string name);
+    Object(Manager &manager, SceneObjects *scene, std::string name);
 
     Property &addProperty(std::string name, DataType type, const char *typeName,
                           const char *subTypeName, std::uint32_t flags, PropertyValue value);
     void addClassProperties(const std::vector<PropertySpec> &entries);
     // A scene is its own scene; it says so once it is constructed.
-    void setScene(Scene &scene) { scene_ = &scene; }
+    void setScene(SceneObjects &scene) { scene_ = &scene; }
 
 private:
     Manager *manager_;
-    Scene *scene_;
+    SceneObjects *scene_;
     std::string name_;
     std::int64_t id_;
     Property rootProperty_;

@@ -6,7 +6,7 @@
 
 namespace fbx {
 
-GlobalSettings::GlobalSettings(Manager &manager, Scene &scene)
+GlobalSettings::GlobalSettings(Manager &manager, SceneObjects &scene)
     : Object(manager, &scene, "GlobalSettings") {
     addClassProperties(globalSettingsProperties());
 }
@@ -36,14 +36,12 @@ TimeMode GlobalSettings::timeMode() const {
     return static_cast<TimeMode>(findProperty("TimeMode")->value().toInt());
 }
 
-Scene::Scene(Manager &manager, std::string name) : Object(manager, nullptr, std::move(name)) {
-    setScene(*this);
-}
+Scene::Scene(Manager &manager, std::string name) : SceneObjects(manager, std::move(name)) {}
 
 Scene *Scene::create(Manager &manager, std::string name) {
     Scene *scene = manager.adopt(std::make_unique<Scene>(manager, std::move(name)));
     scene->globalSettings_ = scene->adoptObject(std::make_unique<GlobalSettings>(manager, *scene));
-    scene->rootNode_ = scene->adoptObject(std::make_unique<Node>(*scene, "RootNode"));
+    scene->setRootNode(*scene->adoptObject(std::make_unique<Node>(*scene, "RootNode")));
     return scene;
 }
 

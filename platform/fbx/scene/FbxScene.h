@@ -5,15 +5,13 @@
 
 #include "format/FbxTime.h"
 #include "scene/FbxManager.h"
-#include "scene/FbxObject.h"
+#include "scene/FbxSceneObjects.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace fbx {
-
-class Node;
 
 // A length unit as centimetres a unit (times a multiplier).
 struct SystemUnit {
@@ -38,35 +36,20 @@ public:
     void setTimeMode(TimeMode mode);
     TimeMode timeMode() const;
 
-    GlobalSettings(Manager &manager, Scene &scene);
+    GlobalSettings(Manager &manager, SceneObjects &scene);
 };
 
-class Scene : public Object {
+class Scene : public SceneObjects {
 public:
     static Scene *create(Manager &manager, std::string name);
     ObjectKind kind() const override { return ObjectKind::Scene; }
 
     GlobalSettings &globalSettings() { return *globalSettings_; }
     const GlobalSettings &globalSettings() const { return *globalSettings_; }
-    Node &rootNode() { return *rootNode_; }
-    const Node &rootNode() const { return *rootNode_; }
-
-    // Every object created in the scene, in creation order (the global
-    // settings and the root node first).
-    const std::vector<Object *> &objects() const { return objects_; }
-
     Scene(Manager &manager, std::string name);
-    // For the create() functions of the classes.
-    template <class T> T *adoptObject(std::unique_ptr<T> object) {
-        T *raw = manager().adopt(std::move(object));
-        objects_.push_back(raw);
-        return raw;
-    }
 
 private:
-    std::vector<Object *> objects_;
     GlobalSettings *globalSettings_ = nullptr;
-    Node *rootNode_ = nullptr;
 };
 
 } // namespace fbx
