@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QtTest>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -87,6 +88,39 @@ public:
     QSignalSpy finished{&relay, &Relay::finished};
 };
 
+// A port found free may be taken by another test process before the worker opens it, so
+// every open on a free port is confirmed (a failed one is reported on the console) and
+// another port tried, as the receiver tests do.
+constexpr int kPortAttempts = 20;
+const QByteArray openFailureMark = "vkxNetOpen: ";
+
+// A worker started on a free port, which `port` receives; nullptr when none opened.
+std::unique_ptr<WorkerRig> startOnFreePort(std::uint16_t &port) {
+    for (int attempt = 0; attempt < kPortAttempts; ++attempt) {
+        port = freePort();
+        StdoutCapture console;
+        auto rig = std::make_unique<WorkerRig>(port);
+        if (!console.finish().contains(openFailureMark))
+            return rig;
+        rig->polling = false; // a failed start runs no pass
+    }
+    return nullptr;
+}
+
+// Moves the worker to a free port and returns it once the worker has opened it; 0 when
+// none opened.
+std::uint16_t changeToFreePort(WorkerRig &rig) {
+    for (int attempt = 0; attempt < kPortAttempts; ++attempt) {
+        const std::uint16_t port = freePort();
+        StdoutCapture console;
+        rig.changePort(port);
+        rig.barrier();
+        if (!console.finish().contains(openFailureMark))
+            return port;
+    }
+    return 0;
+}
+
 const QByteArray fovParams = "11 1 2 3 0 0 0 90 0 0 0 0 0 0 42"; // euler, horizontal fov
 const QByteArray openFailed = "vkxNetOpen: Operation failed !\n";
 const QByteArray invalidHandle = "vkxNetReadConstants: Invalid handle !\n";
@@ -122,8 +156,10 @@ void ValdWorkerTest::initTestCase() {
 }
 
 void ValdWorkerTest::emitsConstantsAndSamples() {
-    const std::uint16_t port = freePort();
-    WorkerRig rig(port);
+    std::uint16_t port = 0;
+    const auto started = startOnFreePort(port);
+    QVERIFY(started);
+    WorkerRig &rig = *started;
     UdpSender sender;
     // Sent one after the other, the two may be read in the same pass or the constants in the
     // next one (when they arrive during the parameter read); so the sample waits for them.
@@ -163,8 +199,8 @@ void ValdWorkerTest::busyPortAtStartRunsNoPass() {
 
         // A port that opens now starts the loop, whose first pass honours the stop: it closes
         // the new receiver (the leak checker would see it otherwise) and finishes.
-        rig.changePort(freePort());
-        QVERIFY(rig.finished.wait(5000));
+        QVERIFY(changeToFreePort(rig));
+        QVERIFY(!rig.finished.isEmpty() || rig.finished.wait(5000));
         QCOMPARE(rig.samples.count(), 0);
     }
     QCOMPARE(capture.finish(), openFailed);
@@ -178,8 +214,8 @@ void ValdWorkerTest::portThatOpensAfterFailedStartStartsTheLoop() {
     QVERIFY(busy);
     StdoutCapture capture;
     WorkerRig rig(busy);
-    const std::uint16_t port = freePort();
-    rig.changePort(port);
+    const std::uint16_t port = changeToFreePort(rig);
+    QVERIFY(port);
     rig.changePort(port); // reopening while the loop runs starts no second chain
     rig.barrier();
     UdpSender sender;
@@ -193,13 +229,15 @@ void ValdWorkerTest::portThatOpensAfterFailedStartStartsTheLoop() {
 }
 
 void ValdWorkerTest::portZeroLeavesTheLoopWithoutReceiver() {
+    std::uint16_t start = 0;
+    const auto started = startOnFreePort(start);
+    QVERIFY(started);
+    WorkerRig &rig = *started;
     StdoutCapture capture;
-    WorkerRig rig(freePort());
     rig.changePort(0);
     QVERIFY(rig.turnUntil([&] { return capture.peek().contains(invalidHandle); }));
-    const std::uint16_t port = freePort();
-    rig.changePort(port);
-    rig.barrier();
+    const std::uint16_t port = changeToFreePort(rig);
+    QVERIFY(port);
     UdpSender sender;
     QVERIFY(sender.send(port, binaryDatagram(numberedParams(8))));
     QVERIFY(rig.samples.wait(5000));
@@ -210,15 +248,16 @@ void ValdWorkerTest::portZeroLeavesTheLoopWithoutReceiver() {
 }
 
 void ValdWorkerTest::malformedDatagramClosesUntilPortChange() {
+    std::uint16_t first = 0;
+    const auto started = startOnFreePort(first);
+    QVERIFY(started);
+    WorkerRig &rig = *started;
     StdoutCapture capture;
-    const std::uint16_t first = freePort();
-    WorkerRig rig(first);
     UdpSender sender;
     QVERIFY(sender.send(first, textDatagram('P', "not a record")));
     QVERIFY(rig.turnUntil([&] { return capture.peek().contains(invalidHandle); }));
-    const std::uint16_t second = freePort();
-    rig.changePort(second);
-    rig.barrier();
+    const std::uint16_t second = changeToFreePort(rig);
+    QVERIFY(second);
     QVERIFY(sender.send(second, binaryDatagram(numberedParams(2))));
     QVERIFY(rig.samples.wait(5000));
     QVERIFY(rig.requestStop());
@@ -232,13 +271,15 @@ void ValdWorkerTest::malformedDatagramClosesUntilPortChange() {
 }
 
 void ValdWorkerTest::portChangesKeepOneChainOfPasses() {
-    WorkerRig rig(freePort());
     std::uint16_t port = 0;
-    for (int change = 0; change < 3; ++change) {
-        port = freePort();
-        rig.changePort(port);
-    }
-    rig.barrier();
+    const auto started = startOnFreePort(port);
+    QVERIFY(started);
+    WorkerRig &rig = *started;
+    // Two changes queued back to back, then one more whose port is confirmed open.
+    rig.changePort(freePort());
+    rig.changePort(freePort());
+    port = changeToFreePort(rig);
+    QVERIFY(port);
     UdpSender sender;
     QVERIFY(sender.send(port, binaryDatagram(numberedParams(3))));
     QVERIFY(rig.samples.wait(5000));
@@ -247,9 +288,11 @@ void ValdWorkerTest::portChangesKeepOneChainOfPasses() {
 }
 
 void ValdWorkerTest::stopWithoutReceiverStillFinishes() {
+    std::uint16_t port = 0;
+    const auto started = startOnFreePort(port);
+    QVERIFY(started);
+    WorkerRig &rig = *started;
     StdoutCapture capture;
-    const std::uint16_t port = freePort();
-    WorkerRig rig(port);
     UdpSender sender;
     QVERIFY(sender.send(port, QByteArray(4097, 'x')));
     QVERIFY(rig.turnUntil([&] { return capture.peek().contains("Operation failed"); }));
