@@ -5,6 +5,7 @@
 #include "TakeFrameNumbers.h"
 
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -126,19 +127,22 @@ void writeTakeFbx(const CameraConstants &constants, QList<CameraData> &samples,
         channelCurve(camera.filmOffsetY(), layer, nullptr),
     };
 
-    // Each sample's key time is computed once; each curve then takes all of
-    // its keys in one go, with the attributes every key gets.
+    // Each sample's key time is computed once, into one array that all
+    // curves share; each curve then takes all of its keys in one go, with
+    // the attributes every key gets.
     const std::int32_t offset = keyFrameOffset(samples, startAtZero);
-    std::vector<fbx::Time> times;
-    times.reserve(static_cast<std::size_t>(samples.size()));
+    auto times = std::make_shared<std::vector<std::int64_t>>();
+    times->reserve(static_cast<std::size_t>(samples.size()));
     for (const CameraData &sample : samples)
-        times.push_back(fbx::Time::fromFrame(keyFrameNumber(sample.timecodeFrames, offset), mode));
-    std::vector<float> values(times.size());
+        times->push_back(
+            fbx::Time::fromFrame(keyFrameNumber(sample.timecodeFrames, offset), mode).ticks());
+    const fbx::SharedKeyTimes keyTimes = std::move(times);
+    std::vector<float> values(keyTimes->size());
     for (std::size_t i = 0; i < curves.size(); ++i) {
         std::size_t key = 0;
         for (const CameraData &sample : samples)
             values[key++] = toSinglePrecision(kCurveValues[i](sample));
-        curves[i]->addKeys(times, values, kTakeKey);
+        curves[i]->addKeys(keyTimes, values, kTakeKey);
     }
 
     const int format =

@@ -23,10 +23,10 @@ fbx::KeyAttributes withInterpolation(fbx::Interpolation interpolation) {
 // Adds keys at `frames` in one go, each with the value `firstValue` + its place.
 void addKeys(fbx::AnimCurve &curve, const QList<int> &frames, float firstValue = 0.0f,
              const fbx::KeyAttributes &attributes = withInterpolation(fbx::Interpolation::Linear)) {
-    std::vector<fbx::Time> times;
+    auto times = std::make_shared<std::vector<std::int64_t>>();
     std::vector<float> values;
     for (int f : frames) {
-        times.push_back(frame(f));
+        times->push_back(frame(f).ticks());
         values.push_back(firstValue + float(values.size()));
     }
     curve.addKeys(times, values, attributes);
@@ -49,6 +49,7 @@ private slots:
     void attributesKeepEveryField();
     void equalAttributesShareOneRun();
     void differentAttributesSplitAndRejoinRuns();
+    void curvesShareTheirTimesUntilOneChanges();
 };
 
 void FbxAnimCurveTest::keysFollowTheirTimesOnePerTime_data() {
@@ -101,7 +102,7 @@ void FbxAnimCurveTest::attributesKeepEveryField() {
                                  0.2f,
                                  0.3f,
                                  0.4f};
-    f.curve->addKeys({frame(3)}, {1.5f}, set);
+    f.curve->addKeys(std::make_shared<std::vector<std::int64_t>>(1, frame(3).ticks()), {1.5f}, set);
     QCOMPARE(f.curve->keyValue(0), 1.5f);
     const fbx::KeyAttributes a = f.curve->keyAttributes(0);
     QCOMPARE(a.interpolation, fbx::Interpolation::Cubic);
@@ -150,6 +151,25 @@ void FbxAnimCurveTest::differentAttributesSplitAndRejoinRuns() {
     addKeys(*f.curve, {2});
     QCOMPARE(int(f.curve->attributeRuns().size()), 1);
     QCOMPARE(f.curve->attributeRuns().front().count, 5);
+}
+
+// A take's curves hold one array of key times between them; keys added to
+// one curve later leave the others' keys as they were.
+void FbxAnimCurveTest::curvesShareTheirTimesUntilOneChanges() {
+    CurveFixture f;
+    fbx::AnimCurve *other = fbx::AnimCurve::create(*f.scene, "");
+    const fbx::SharedKeyTimes times = std::make_shared<std::vector<std::int64_t>>(
+        std::vector<std::int64_t>{frame(0).ticks(), frame(1).ticks(), frame(2).ticks()});
+    const fbx::KeyAttributes linear = withInterpolation(fbx::Interpolation::Linear);
+    f.curve->addKeys(times, {1.0f, 2.0f, 3.0f}, linear);
+    other->addKeys(times, {4.0f, 5.0f, 6.0f}, linear);
+    QCOMPARE(f.curve->keyTimes().data(), other->keyTimes().data());
+
+    addKeys(*f.curve, {1, 5}, 7.0f);
+    QCOMPARE(f.curve->keyCount(), 4);
+    QCOMPARE(f.curve->keyValue(1), 7.0f);
+    QCOMPARE(other->keyTimes(), *times);
+    QCOMPARE(other->keyValue(1), 5.0f);
 }
 
 QTEST_GUILESS_MAIN(FbxAnimCurveTest)

@@ -79,10 +79,10 @@ fbx::Time frame(int f) {
 }
 
 void addKeys(fbx::AnimCurve &curve, std::initializer_list<int> frames) {
-    std::vector<fbx::Time> times;
+    auto times = std::make_shared<std::vector<std::int64_t>>();
     std::vector<float> values;
     for (int f : frames) {
-        times.push_back(frame(f));
+        times->push_back(frame(f).ticks());
         values.push_back(float(f) / 2);
     }
     fbx::KeyAttributes linear;

@@ -28,10 +28,10 @@ fbx::Scene &smallScene(fbx::Manager &manager) {
     stack.addMember(layer);
     fbx::AnimCurve &curve =
         *fbx::curveOf(node.lclTranslation(), layer, "Lcl Translation", "X", true);
-    std::vector<fbx::Time> times;
+    auto times = std::make_shared<std::vector<std::int64_t>>();
     std::vector<float> values;
     for (int frame = 0; frame < 3; ++frame) {
-        times.push_back(fbx::Time::fromFrame(frame, fbx::TimeMode::Frames24));
+        times->push_back(fbx::Time::fromFrame(frame, fbx::TimeMode::Frames24).ticks());
         values.push_back(float(frame));
     }
     fbx::KeyAttributes linear;

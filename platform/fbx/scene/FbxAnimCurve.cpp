@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 
 namespace fbx {
@@ -28,28 +29,28 @@ bool KeyAttributes::sameAs(const KeyAttributes &other) const {
 }
 
 AnimCurve::AnimCurve(SceneObjects &scene, std::string name)
-    : Object(scene.manager(), &scene, std::move(name)) {}
+    : Object(scene.manager(), &scene, std::move(name)),
+      times_(std::make_shared<const std::vector<std::int64_t>>()) {}
 
 AnimCurve *AnimCurve::create(SceneObjects &scene, std::string name) {
     return scene.adoptObject(std::make_unique<AnimCurve>(scene, std::move(name)));
 }
 
-void AnimCurve::addKeys(const std::vector<Time> &times, const std::vector<float> &values,
+void AnimCurve::addKeys(const SharedKeyTimes &times, const std::vector<float> &values,
                         const KeyAttributes &attributes) {
-    if (times.size() != values.size())
+    if (!times || times->size() != values.size())
         throw std::invalid_argument("key times and values differ in count");
-    if (times.empty())
+    if (times->empty())
         return;
-    if (!appendsInOrder(times)) {
-        mergeKeys(times, values, attributes);
+    const bool increasing =
+        std::adjacent_find(times->begin(), times->end(), std::greater_equal<>()) == times->end();
+    if (times_->empty() && increasing) {
+        times_ = times;
+        values_.assign(values.begin(), values.end());
+        appendRun(attributes, static_cast<int>(values.size()));
         return;
     }
-    const std::size_t first = times_.size();
-    times_.resize(first + times.size());
-    std::transform(times.begin(), times.end(), times_.begin() + static_cast<std::ptrdiff_t>(first),
-                   [](Time time) { return time.ticks(); });
-    values_.insert(values_.end(), values.begin(), values.end());
-    appendRun(attributes, static_cast<int>(times.size()));
+    mergeKeys(*times, values, attributes);
 }
 
 KeyAttributes AnimCurve::keyAttributes(int index) const {
@@ -64,20 +65,9 @@ KeyAttributes AnimCurve::keyAttributes(int index) const {
     return {};
 }
 
-// Strictly increasing and after the last key: nothing to sort or replace.
-bool AnimCurve::appendsInOrder(const std::vector<Time> &times) const {
-    if (!times_.empty() && times.front().ticks() <= times_.back())
-        return false;
-    for (std::size_t i = 1; i < times.size(); ++i) {
-        if (times[i] <= times[i - 1])
-            return false;
-    }
-    return true;
-}
-
 // Any order: all keys, the old ones first, sorted stably by time; of the
 // keys at one time the last one stays.
-void AnimCurve::mergeKeys(const std::vector<Time> &times, const std::vector<float> &values,
+void AnimCurve::mergeKeys(const std::vector<std::int64_t> &times, const std::vector<float> &values,
                           const KeyAttributes &attributes) {
     struct Key {
         std::int64_t time;
@@ -86,29 +76,30 @@ void AnimCurve::mergeKeys(const std::vector<Time> &times, const std::vector<floa
     };
     std::vector<KeyAttributes> table;
     std::vector<Key> keys;
-    keys.reserve(times_.size() + times.size());
+    keys.reserve(times_->size() + times.size());
     std::size_t index = 0;
     for (const AttributeRun &run : runs_) {
         table.push_back(run.attributes);
         for (int i = 0; i < run.count; ++i, ++index)
-            keys.push_back({times_[index], values_[index], table.size() - 1});
+            keys.push_back({(*times_)[index], values_[index], table.size() - 1});
     }
     table.push_back(attributes);
     for (std::size_t i = 0; i < times.size(); ++i)
-        keys.push_back({times[i].ticks(), values[i], table.size() - 1});
+        keys.push_back({times[i], values[i], table.size() - 1});
     std::stable_sort(keys.begin(), keys.end(),
                      [](const Key &a, const Key &b) { return a.time < b.time; });
 
-    times_.clear();
+    auto merged = std::make_shared<std::vector<std::int64_t>>();
     values_.clear();
     runs_.clear();
     for (std::size_t i = 0; i < keys.size(); ++i) {
         if (i + 1 < keys.size() && keys[i + 1].time == keys[i].time)
             continue;
-        times_.push_back(keys[i].time);
+        merged->push_back(keys[i].time);
         values_.push_back(keys[i].value);
         appendRun(table[keys[i].attributes], 1);
     }
+    times_ = std::move(merged);
 }
 
 void AnimCurve::appendRun(const KeyAttributes &attributes, int count) {

@@ -9,6 +9,7 @@
 #include "scene/FbxObject.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,11 @@ enum class WeightedMode : std::int32_t {
 
 constexpr float kDefaultWeight = 1.0f / 3.0f;
 
+// Key times in ticks, in one array that several curves can share: the
+// curves of a take all have their keys at the same times, and ten hours of
+// them are 17 MB a curve.
+using SharedKeyTimes = std::shared_ptr<const std::vector<std::int64_t>>;
+
 // Everything about a key but its time and value.
 struct KeyAttributes {
     Interpolation interpolation = Interpolation::Cubic;
@@ -63,16 +69,17 @@ public:
     static AnimCurve *create(SceneObjects &scene, std::string name);
     ObjectKind kind() const override { return ObjectKind::AnimCurve; }
 
-    // Adds keys in one go, key i at times[i] with values[i], all with
-    // `attributes`, as adding and setting each in turn would: keys follow
-    // their times, and a key at a time already taken replaces the earlier
-    // key there. Keys after the last one, in time order (a take's keys),
-    // are appended with the arrays grown once.
-    void addKeys(const std::vector<Time> &times, const std::vector<float> &values,
+    // Adds keys in one go, key i at (*times)[i] ticks with values[i], all
+    // with `attributes`, as adding and setting each in turn would: keys
+    // follow their times, and a key at a time already taken replaces the
+    // earlier key there. A curve without keys given times in increasing
+    // order (a take's keys) shares `times` instead of copying it, and takes
+    // the values with its array sized once.
+    void addKeys(const SharedKeyTimes &times, const std::vector<float> &values,
                  const KeyAttributes &attributes);
 
-    int keyCount() const { return static_cast<int>(times_.size()); }
-    Time keyTime(int index) const { return Time(times_.at(static_cast<std::size_t>(index))); }
+    int keyCount() const { return static_cast<int>(times_->size()); }
+    Time keyTime(int index) const { return Time(times_->at(static_cast<std::size_t>(index))); }
     float keyValue(int index) const { return values_.at(static_cast<std::size_t>(index)); }
     KeyAttributes keyAttributes(int index) const;
 
@@ -80,7 +87,7 @@ public:
     float defaultValue() const { return defaultValue_; }
     void setDefaultValue(float value) { defaultValue_ = value; }
 
-    const std::vector<std::int64_t> &keyTimes() const { return times_; }
+    const std::vector<std::int64_t> &keyTimes() const { return *times_; }
     const std::vector<float> &keyValues() const { return values_; }
     // Runs of equal attributes covering the keys in order; neighbouring runs
     // always differ.
@@ -89,12 +96,11 @@ public:
     AnimCurve(SceneObjects &scene, std::string name);
 
 private:
-    bool appendsInOrder(const std::vector<Time> &times) const;
-    void mergeKeys(const std::vector<Time> &times, const std::vector<float> &values,
+    void mergeKeys(const std::vector<std::int64_t> &times, const std::vector<float> &values,
                    const KeyAttributes &attributes);
     void appendRun(const KeyAttributes &attributes, int count);
 
-    std::vector<std::int64_t> times_;
+    SharedKeyTimes times_;
     std::vector<float> values_;
     std::vector<AttributeRun> runs_;
     float defaultValue_ = 0.0f;
