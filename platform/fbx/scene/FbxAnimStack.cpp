@@ -34,10 +34,6 @@ bool AnimLayer::isMember(const AnimCurveNode &curveNode) const {
 AnimStack::AnimStack(SceneObjects &scene, std::string name)
     : Object(scene.manager(), &scene, std::move(name)) {
     addClassProperties(animStackProperties());
-    localStart_ = findProperty("LocalStart");
-    localStop_ = findProperty("LocalStop");
-    referenceStart_ = findProperty("ReferenceStart");
-    referenceStop_ = findProperty("ReferenceStop");
 }
 
 AnimStack *AnimStack::create(SceneObjects &scene, std::string name) {

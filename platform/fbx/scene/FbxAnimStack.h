@@ -37,21 +37,10 @@ public:
     bool addMember(AnimLayer &layer);
     const std::vector<AnimLayer *> &members() const { return members_; }
 
-    // LocalStart/LocalStop and ReferenceStart/ReferenceStop. Left at 0 and 0
-    // (as the writers leave them), a file gets the span of the stack's keys.
-    Property &localStart() { return *localStart_; }
-    Property &localStop() { return *localStop_; }
-    Property &referenceStart() { return *referenceStart_; }
-    Property &referenceStop() { return *referenceStop_; }
-
     AnimStack(SceneObjects &scene, std::string name);
 
 private:
     std::vector<AnimLayer *> members_;
-    Property *localStart_;
-    Property *localStop_;
-    Property *referenceStart_;
-    Property *referenceStop_;
 };
 
 } // namespace fbx

@@ -4,8 +4,8 @@ namespace fbx {
 
 // The list a writer search walks: formats of other writers come first (one
 // says "binary", one "ascii", so a search that does not skip non-FBX writers
-// takes the wrong one), then the two FBX formats this layer writes, then FBX
-// formats it does not write.
+// takes the wrong one), then the two FBX formats this layer writes, then an
+// FBX format it does not write.
 IOPluginRegistry::IOPluginRegistry()
     : formats_{
           {"STL binary (*.stl)", false, std::nullopt},
@@ -13,8 +13,6 @@ IOPluginRegistry::IOPluginRegistry()
           {"FBX binary (*.fbx)", true, Encoding::Binary},
           {"FBX ascii (*.fbx)", true, Encoding::Ascii},
           {"FBX encrypted (*.fbx)", true, std::nullopt},
-          {"FBX 6.0 binary (*.fbx)", true, std::nullopt},
-          {"FBX 6.0 ascii (*.fbx)", true, std::nullopt},
       },
       native_(2) {}
 

@@ -26,14 +26,9 @@ void Node::setRotationActive(bool active) {
     rotationActive_->set(active, DataType::Bool);
 }
 
-void Node::setPostRotation(PivotSet set, double x, double y, double z, double w) {
-    postRotations_[static_cast<int>(set) == 0 ? 0 : 1] = {x, y, z, w};
+void Node::setPostRotation(PivotSet set, double x, double y, double z, double) {
     if (set == PivotSet::Source)
         postRotation_->set(Double3{x, y, z}, DataType::Vector);
-}
-
-Double4 Node::postRotation(PivotSet set) const {
-    return postRotations_[static_cast<int>(set) == 0 ? 0 : 1];
 }
 
 bool Node::addChild(Node &child) {

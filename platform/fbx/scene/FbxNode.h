@@ -14,15 +14,8 @@ namespace fbx {
 class Node;
 
 // Pivot set 0 is the one the node's own transform (and the file) uses; set 1
-// is kept for conversions and not written.
+// is for conversions, which files do not record.
 enum class PivotSet { Source = 0, Destination = 1 };
-
-struct Double4 {
-    double x = 0.0;
-    double y = 0.0;
-    double z = 0.0;
-    double w = 0.0;
-};
 
 class NodeAttribute : public Object {
 public:
@@ -51,9 +44,9 @@ public:
     Property &postRotationProperty() { return *postRotation_; }
 
     void setRotationActive(bool active);
-    // Pivot set 0 writes PostRotation (x, y, z; w has no place in a file).
+    // Pivot set 0 writes PostRotation (x, y, z; w has no place in a file);
+    // pivot set 1 is not written, so setting it changes nothing.
     void setPostRotation(PivotSet set, double x, double y, double z, double w = 0.0);
-    Double4 postRotation(PivotSet set) const;
 
     // Makes `child` a child of this node, moving it from any other parent.
     // False when `child` is this node, one of its ancestors, the scene's root
@@ -76,7 +69,6 @@ private:
     Property *rotationActive_;
     Property *postRotation_;
     Property *defaultAttributeIndex_;
-    Double4 postRotations_[2];
     Node *parent_ = nullptr;
     std::vector<Node *> children_;
     NodeAttribute *attribute_ = nullptr;

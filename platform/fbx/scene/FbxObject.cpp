@@ -73,8 +73,8 @@ void Object::addClassProperties(const std::vector<PropertySpec> &entries) {
                     entry.value);
 }
 
-Property *Object::createUserProperty(DataType type, const std::string &name,
-                                     const std::string &label, bool duplicateCheck) {
+Property *Object::createUserProperty(DataType type, const std::string &name, const std::string &,
+                                     bool duplicateCheck) {
     if (name.empty())
         return nullptr;
     if (Property *existing = findProperty(name))
@@ -82,11 +82,9 @@ Property *Object::createUserProperty(DataType type, const std::string &name,
     UserType user;
     if (!userTypeOf(type, user))
         return nullptr;
-    Property &property =
-        addProperty(name, type, user.typeName, user.subTypeName,
-                    static_cast<std::uint32_t>(PropertyFlag::UserDefined), std::move(user.initial));
-    property.setLabel(label);
-    return &property;
+    return &addProperty(name, type, user.typeName, user.subTypeName,
+                        static_cast<std::uint32_t>(PropertyFlag::UserDefined),
+                        std::move(user.initial));
 }
 
 } // namespace fbx

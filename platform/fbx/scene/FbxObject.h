@@ -56,7 +56,8 @@ public:
     // Creates a user property (flag 16) of `type` with an empty value of that
     // type. With the duplicate check on, an existing property of the same name
     // is returned instead; with it off, that name gives nullptr, as it does
-    // for an empty name or DataType::Reference.
+    // for an empty name or DataType::Reference. Files have no place for the
+    // label, so it is not kept.
     Property *createUserProperty(DataType type, const std::string &name, const std::string &label,
                                  bool duplicateCheck = true);
 

@@ -101,8 +101,6 @@ public:
     // ("Number", ""; "double", "Number"; "Lcl Translation", ""; ...).
     const char *typeName() const { return typeName_; }
     const char *subTypeName() const { return subTypeName_; }
-    const std::string &label() const { return label_; }
-    void setLabel(std::string label) { label_ = std::move(label); }
     Object &owner() const { return *owner_; }
 
     const PropertyValue &value() const { return value_; }
@@ -129,7 +127,6 @@ public:
 private:
     Object *owner_;
     std::string name_;
-    std::string label_;
     DataType type_;
     const char *typeName_;
     const char *subTypeName_;
