@@ -1,6 +1,6 @@
 #include "document/FbxDocumentBuilder.h"
 
-#include "document/FbxAnimSpan.h"
+#include "document/FbxFileRules.h"
 #include "document/FbxObjectRecords.h"
 #include "document/FbxPropertyRecords.h"
 #include "scene/FbxAnimCurve.h"
@@ -61,10 +61,7 @@ ExportedObjects collect(const Scene &scene, const ExportOptions &options) {
             out.curveNodes.push_back(static_cast<const AnimCurveNode *>(object));
             break;
         case ObjectKind::AnimCurve:
-            // A curve without keys says nothing a reader can use, and readers
-            // crash on one (assimp 5.2 reads before the start of its empty key
-            // list); the curve node's channel value stands for it.
-            if (!options.animation || static_cast<const AnimCurve *>(object)->keyCount() == 0)
+            if (!options.animation || !isCurveWritten(*static_cast<const AnimCurve *>(object)))
                 continue;
             out.curves.push_back(static_cast<const AnimCurve *>(object));
             break;

@@ -1,5 +1,6 @@
 #include "document/FbxObjectRecords.h"
 
+#include "document/FbxFileRules.h"
 #include "document/FbxPropertyRecords.h"
 #include "scene/FbxAnimCurve.h"
 #include "scene/FbxAnimCurveNode.h"
@@ -37,38 +38,6 @@ std::uint32_t packPair(float right, float nextLeft, float low, float high) {
         return static_cast<std::uint32_t>(units) & 0xFFFFu;
     };
     return pack(right) | (pack(nextLeft) << 16);
-}
-
-// Under the focal-length aperture mode the angles follow the lens and the film,
-// as FilmAspectRatio follows the film: readers that take the camera's angle from
-// FieldOfView (the horizontal one) then see the lens that FocalLength states.
-// A focal length that gives no angle leaves the stored values as they are.
-void deriveFieldOfView(const Camera &camera, Record &properties) {
-    if (camera.findProperty("ApertureMode")->value().toInt() !=
-        static_cast<int>(ApertureMode::FocalLength))
-        return;
-    const double focalLength = camera.findProperty("FocalLength")->value().toDouble();
-    if (!(focalLength > 0.0) || !std::isfinite(focalLength))
-        return;
-    constexpr double kMillimetresPerInch = 25.4;
-    constexpr double kDegreesPerRadian = 57.295779513082320876798;
-    auto angle = [focalLength](double filmInches) {
-        return 2.0 * std::atan(filmInches * kMillimetresPerInch / (2.0 * focalLength)) *
-               kDegreesPerRadian;
-    };
-    const double horizontal = angle(camera.findProperty("FilmWidth")->value().toDouble());
-    const double vertical = angle(camera.findProperty("FilmHeight")->value().toDouble());
-    for (Record &p : properties.children) {
-        if (p.values.size() < 5)
-            continue;
-        const auto *name = std::get_if<std::string>(&p.values.front());
-        if (!name)
-            continue;
-        if (*name == "FieldOfView" || *name == "FieldOfViewX")
-            p.values[4] = horizontal;
-        else if (*name == "FieldOfViewY")
-            p.values[4] = vertical;
-    }
 }
 
 float floatWithBits(std::uint32_t bits) {

@@ -2,8 +2,8 @@
 
 // One record under Objects for each kind of scene object.
 
+#include "document/FbxFileRules.h"
 #include "format/FbxRecord.h"
-#include "format/FbxTime.h"
 
 namespace fbx {
 
@@ -13,11 +13,6 @@ class AnimLayer;
 class AnimStack;
 class Camera;
 class Node;
-
-struct TimeSpan {
-    Time start;
-    Time stop;
-};
 
 Record modelRecord(const Node &node);
 Record cameraRecord(const Camera &camera);

@@ -1,10 +1,12 @@
-#include "document/FbxAnimSpan.h"
+#include "document/FbxFileRules.h"
 
 #include "scene/FbxAnimCurve.h"
 #include "scene/FbxAnimCurveNode.h"
 #include "scene/FbxAnimStack.h"
+#include "scene/FbxCamera.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace fbx {
 
@@ -52,6 +54,40 @@ TimeSpan localSpanOf(const AnimStack &stack) {
 TimeSpan referenceSpanOf(const AnimStack &stack) {
     const TimeSpan own = ownSpan(stack, "ReferenceStart", "ReferenceStop");
     return isUnset(own) ? localSpanOf(stack) : own;
+}
+
+// The angles follow the lens as FilmAspectRatio follows the film. A focal
+// length that gives no angle leaves the stored values as they are.
+void deriveFieldOfView(const Camera &camera, Record &properties) {
+    if (camera.findProperty("ApertureMode")->value().toInt() !=
+        static_cast<int>(ApertureMode::FocalLength))
+        return;
+    const double focalLength = camera.findProperty("FocalLength")->value().toDouble();
+    if (!(focalLength > 0.0) || !std::isfinite(focalLength))
+        return;
+    constexpr double kMillimetresPerInch = 25.4;
+    constexpr double kDegreesPerRadian = 57.295779513082320876798;
+    auto angle = [focalLength](double filmInches) {
+        return 2.0 * std::atan(filmInches * kMillimetresPerInch / (2.0 * focalLength)) *
+               kDegreesPerRadian;
+    };
+    const double horizontal = angle(camera.findProperty("FilmWidth")->value().toDouble());
+    const double vertical = angle(camera.findProperty("FilmHeight")->value().toDouble());
+    for (Record &p : properties.children) {
+        if (p.values.size() < 5)
+            continue;
+        const auto *name = std::get_if<std::string>(&p.values.front());
+        if (!name)
+            continue;
+        if (*name == "FieldOfView" || *name == "FieldOfViewX")
+            p.values[4] = horizontal;
+        else if (*name == "FieldOfViewY")
+            p.values[4] = vertical;
+    }
+}
+
+bool isCurveWritten(const AnimCurve &curve) {
+    return curve.keyCount() > 0;
 }
 
 } // namespace fbx
