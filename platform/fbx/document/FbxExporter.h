@@ -23,8 +23,10 @@ public:
     const std::string &name() const { return name_; }
 
     // True when `fileName` can be written with writer format `format` (-1:
-    // the native format): the format exists and this layer writes it, and the
-    // file can be created in its folder. `settings` nullptr: the manager's.
+    // the native format): the format exists and this layer writes it, the
+    // name is neither empty nor a folder nor a read-only file, and a
+    // temporary file can be created in its folder. `settings` nullptr: the
+    // manager's.
     bool initialize(const std::string &fileName, int format = -1, IOSettings *settings = nullptr);
 
     // Writes `scene` and returns when writing has ended: true when the file
