@@ -184,7 +184,7 @@ void FbxPropertyTest::typedCurveNodeChannels() {
     }
     // Typed, not yet bound nor in a layer.
     QCOMPARE(node->boundProperty(), nullptr);
-    QVERIFY(node->layers().empty());
+    QVERIFY(!f.layer->isMember(*node));
 }
 
 void FbxPropertyTest::curveOfChannel_data() {

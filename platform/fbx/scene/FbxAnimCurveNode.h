@@ -39,13 +39,10 @@ public:
     // (FbxConnections.h).
     Property *boundProperty() const { return property_; }
     void setBoundProperty(Property *property) { property_ = property; }
-    const std::vector<AnimLayer *> &layers() const { return layers_; }
 
     AnimCurveNode(SceneObjects &scene, std::string name);
 
 private:
-    friend class AnimLayer;
-
     struct Channel {
         std::string name;
         Property *property;
@@ -53,7 +50,6 @@ private:
     };
     std::vector<Channel> channels_;
     Property *property_ = nullptr;
-    std::vector<AnimLayer *> layers_;
 };
 
 } // namespace fbx

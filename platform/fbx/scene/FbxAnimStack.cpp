@@ -23,7 +23,6 @@ bool AnimLayer::addMember(AnimCurveNode &curveNode) {
     if (isMember(curveNode))
         return true;
     members_.push_back(&curveNode);
-    curveNode.layers_.push_back(this);
     return true;
 }
 
