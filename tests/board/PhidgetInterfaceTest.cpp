@@ -99,7 +99,8 @@ private slots:
         clock.start();
         PhidgetInterface board;
         const qint64 elapsed = clock.elapsed();
-        QCOMPARE(console.finish(), expected);
+        // What reached the console, unflushed by the test: the open waiting line included.
+        QCOMPARE(console.peek(), expected);
         if (!scripted)
             QVERIFY2(elapsed >= 2000, "the wait for a board that is not there is cut short");
     }
@@ -124,7 +125,7 @@ private slots:
         PhidgetInterface board;
         const QByteArray startUp = console.peek();
 
-        // What the console held at each emission, seen on the emitting thread.
+        // What had reached the console at each emission, seen on the emitting thread.
         QList<QByteArray> printedAtEmission;
         connect(&board, &PhidgetInterface::triggered,
                 [&] { printedAtEmission.append(console.peek()); });
@@ -143,7 +144,8 @@ private slots:
 
         const QByteArray line = QByteArray("Digital Input: ") + QByteArray::number(index) +
                                 " > State: " + QByteArray::number(state) + "\n";
-        QCOMPARE(console.finish(), startUp + line);
+        // The line counts as printed once it has reached the console, flushed by the handler.
+        QCOMPARE(console.peek(), startUp + line);
         QCOMPARE(printedAtEmission.size(), triggers);
         if (triggers == 1)
             QCOMPARE(printedAtEmission.first(), startUp); // emitted before its line

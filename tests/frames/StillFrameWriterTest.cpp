@@ -220,7 +220,7 @@ void StillFrameWriterTest::failedWriteIsReportedAndLaterStillsAreStillWritten() 
 
     StdoutCapture console;
     passGreyFrame(1);
-    QCOMPARE(console.finish(), expectedLine);
+    QCOMPARE(console.peek(), expectedLine); // flushed by the pass itself
     QCOMPARE(pending.size(), 1);
     QCOMPARE(pending.first().imageFileName, stillPath("waiting.jpg"));
     QCOMPARE(pending.first().framesToWait, 4);
