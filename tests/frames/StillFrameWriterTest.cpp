@@ -7,6 +7,7 @@
 #include "StdoutCapture.h"
 #include "TestVideoFrame.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -14,10 +15,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <random>
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -70,6 +73,51 @@ Bytes converted(const Bytes &uyvy) {
 int greyOfCentre(const QImage &image) {
     return qGray(image.pixel(image.width() / 2, image.height() / 2));
 }
+
+// The files made in a folder and closed after writing, in the order the kernel queued the events
+// as the calls happened: an order that no file-time resolution can blur and no scheduling can
+// change, since the events of a pass run on the test's thread are all queued when it returns.
+class FolderEvents {
+public:
+    explicit FolderEvents(const QString &folder)
+        : fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
+          watch(fd < 0 ? -1
+                       : ::inotify_add_watch(fd, QFile::encodeName(folder).constData(),
+                                             IN_CREATE | IN_CLOSE_WRITE)),
+          error(errno) {}
+    ~FolderEvents() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    FolderEvents(const FolderEvents &) = delete;
+    FolderEvents &operator=(const FolderEvents &) = delete;
+
+    bool isWatching() const { return watch >= 0; }
+    QByteArray problem() const { return std::strerror(error); }
+
+    // "made <name>" and "written <name>" for each event queued so far.
+    QStringList take() {
+        QStringList events;
+        alignas(inotify_event) char buffer[16 * 1024];
+        for (ssize_t size; (size = ::read(fd, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < size;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                const QString name = event->len ? QFile::decodeName(event->name) : QString();
+                if (event->mask & IN_CREATE)
+                    events << "made " + name;
+                if (event->mask & IN_CLOSE_WRITE)
+                    events << "written " + name;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return events;
+    }
+
+private:
+    const int fd;
+    const int watch;
+    const int error;
+};
 
 } // namespace
 
@@ -166,9 +214,14 @@ void StillFrameWriterTest::stillsDueAtOneFrameAreWrittenInOrderWithOnePicture() 
     pending.append({1, stillPath("earlier.jpg")});
     pending.append({0, stillPath("later.jpg")});
     pending.append({3, stillPath("not yet.jpg")});
+    FolderEvents events(folder->path());
+    QVERIFY2(events.isWatching(), events.problem());
     TestVideoFrame frame(patternPicture);
     writer->handleFrame(pending, &frame);
 
+    // The earlier still is complete before the later one is begun.
+    QCOMPARE(events.take(), QStringList({"made earlier.jpg", "written earlier.jpg",
+                                         "made later.jpg", "written later.jpg"}));
     QCOMPARE(frame.pixelRequests, 1);
     QCOMPARE(pending.size(), 1);
     QCOMPARE(pending.first().imageFileName, stillPath("not yet.jpg"));
@@ -177,10 +230,6 @@ void StillFrameWriterTest::stillsDueAtOneFrameAreWrittenInOrderWithOnePicture() 
     const QImage later(stillPath("later.jpg"));
     QVERIFY(!earlier.isNull());
     QVERIFY(earlier == later);
-    // File times have at best the kernel's clock tick as resolution, and one JPEG write may fit
-    // within a tick: the earlier still is written no later than the other.
-    QVERIFY(std::filesystem::last_write_time(stillPath("earlier.jpg").toStdString()) <=
-            std::filesystem::last_write_time(stillPath("later.jpg").toStdString()));
 }
 
 void StillFrameWriterTest::framesWithNoStillDueAreNotRead_data() {
