@@ -1,9 +1,12 @@
 // The pass over the pending stills that every accepted frame makes: which frame each still is
 // written from, what a failed write and a frame without pixels do, and the JPEG files themselves,
-// read back with Qt.
+// read back with Qt. One case runs the whole path from a scripted card through the grabber.
 
 #include "StillFrameWriter.h"
+#include "CapturedFrameHandler.h"
+#include "DecklinkGrabber.h"
 #include "PixelConversion.h"
+#include "ScriptedDeckLink.h"
 #include "StdoutCapture.h"
 #include "TestVideoFrame.h"
 
@@ -12,6 +15,8 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QMutex>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
@@ -20,6 +25,7 @@
 #include <memory>
 #include <random>
 #include <sys/inotify.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -72,6 +78,35 @@ Bytes converted(const Bytes &uyvy) {
 
 int greyOfCentre(const QImage &image) {
     return qGray(image.pixel(image.width() / 2, image.height() / 2));
+}
+
+// The main window's part of the frame path: the pass over its pending stills under their lock, on
+// the card's thread.
+class StillTakingHandler final : public CapturedFrameHandler {
+public:
+    void handleCapturedFrame(IDeckLinkVideoInputFrame *frame) override {
+        QMutexLocker lock(&pendingImagesMutex);
+        writer.handleFrame(pendingImages, frame);
+    }
+
+    QMutex pendingImagesMutex;
+    QList<PendingImage> pendingImages;
+
+private:
+    StillFrameWriter writer;
+};
+
+// A card with the one mode that mode index 0 asks for.
+StandInCardSet cardWith1080i50() {
+    StandInDisplayMode hd;
+    hd.name = u"1080i50";
+    hd.code = 0x21;
+    StandInDevice card;
+    card.modelName = u"Studio Card";
+    card.modes = {hd};
+    StandInCardSet cards;
+    cards.devices = {card};
+    return cards;
 }
 
 // The files made in a folder and closed after writing, in the order the kernel queued the events
@@ -136,6 +171,7 @@ private slots:
     void framesWithNoStillDueAreNotRead();
     void failedWriteIsReportedAndLaterStillsAreStillWritten();
     void frameWithoutPixelsKeepsTheDueStillForTheNextFrame();
+    void framesWithoutSignalDoNotCountTowardsTheDelay();
     void jpegHoldsTheConvertedFrame();
 
 private:
@@ -297,6 +333,56 @@ void StillFrameWriterTest::frameWithoutPixelsKeepsTheDueStillForTheNextFrame() {
     QCOMPARE(pending.first().framesToWait, 1);
     QVERIFY(qAbs(greyOfCentre(QImage(stillPath("due.jpg"))) - frameLevel(2)) <= 2);
     QVERIFY(qAbs(greyOfCentre(QImage(stillPath("also due.jpg"))) - frameLevel(2)) <= 2);
+}
+
+// Through the grabber, as the card delivers frames on a thread of its own: a frame captured
+// without an input signal never reaches the pass, so it does not count towards a still's delay.
+void StillFrameWriterTest::framesWithoutSignalDoNotCountTowardsTheDelay() {
+    ScriptedDeckLink card(cardWith1080i50());
+    StillTakingHandler window;
+    DecklinkGrabber grabber;
+    grabber.owner = &window;
+    const auto stopCapture = qScopeGuard([&] { grabber.stopCapture(); });
+    {
+        StdoutCapture console; // keeps the device and mode lists out of the test log
+        grabber.startCapture(0);
+    }
+    QVERIFY(grabber.videoInput);
+
+    const QString path = stillPath("still.jpg");
+    {
+        QMutexLocker lock(&window.pendingImagesMutex);
+        window.pendingImages.append({1, path});
+    }
+    const auto deliverFromCardThread = [&](const Bytes &picture, BMDFrameFlags flags) {
+        ScriptedFrame frame;
+        frame.flags = flags;
+        frame.bytes = picture.data();
+        bool delivered = false;
+        std::thread cardThread([&] { delivered = card.deliverFrame(frame); });
+        cardThread.join();
+        return delivered;
+    };
+
+    Bytes withoutSignal(kUyvyFrameBytes);
+    fillGrey(withoutSignal, frameLevel(1));
+    QVERIFY(deliverFromCardThread(withoutSignal, bmdFrameHasNoInputSource));
+    QVERIFY(!QFileInfo::exists(path));
+    {
+        QMutexLocker lock(&window.pendingImagesMutex);
+        QCOMPARE(window.pendingImages.size(), 1);
+        QCOMPARE(window.pendingImages.first().framesToWait, 1);
+    }
+
+    fillGrey(greyPicture, frameLevel(2));
+    QVERIFY(deliverFromCardThread(greyPicture, 0));
+    {
+        QMutexLocker lock(&window.pendingImagesMutex);
+        QVERIFY(window.pendingImages.isEmpty());
+    }
+    const QImage still(path);
+    QVERIFY(!still.isNull());
+    QVERIFY(qAbs(greyOfCentre(still) - frameLevel(2)) <= 2);
 }
 
 void StillFrameWriterTest::jpegHoldsTheConvertedFrame() {
