@@ -92,7 +92,7 @@ private slots:
             boardtest::installScriptedBoards(script);
         }
         if (failingLookupCode != noCode)
-            boardtest::failDescriptionLookup(failingLookupCode, failingLookupStatus);
+            QVERIFY(boardtest::failDescriptionLookup(failingLookupCode, failingLookupStatus));
 
         StdoutCapture console;
         QElapsedTimer clock;
@@ -103,6 +103,44 @@ private slots:
         QCOMPARE(console.peek(), expected);
         if (!scripted)
             QVERIFY2(elapsed >= 2000, "the wait for a board that is not there is cut short");
+    }
+
+    // Each failed lookup is described in turn, so failing lookups that form a loop would never
+    // end: the test hook refuses them and leaves the lookups as they were.
+    void failingLookupsNeverFormALoop_data() {
+        QTest::addColumn<QList<int>>("setBefore"); // code, status, code, status ...
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("a lookup failing with its own code")
+            << QList<int>{} << int(PHIDGET_STATUS_INVALID_ARGUMENT)
+            << int(PHIDGET_STATUS_INVALID_ARGUMENT) << false;
+        QTest::newRow("two lookups failing with each other")
+            << QList<int>{PHIDGET_STATUS_OUT_OF_RESOURCES, PHIDGET_STATUS_TIMEOUT}
+            << int(PHIDGET_STATUS_TIMEOUT) << int(PHIDGET_STATUS_OUT_OF_RESOURCES) << false;
+        QTest::newRow("a loop through the lookup of a code the library does not know")
+            << QList<int>{} << int(PHIDGET_STATUS_INVALID_ARGUMENT) << 77 << false;
+        QTest::newRow("a chain that ends in a lookup that works")
+            << QList<int>{PHIDGET_STATUS_OUT_OF_RESOURCES, PHIDGET_STATUS_TIMEOUT}
+            << int(PHIDGET_STATUS_TIMEOUT) << 77 << true;
+    }
+
+    void failingLookupsNeverFormALoop() {
+        QFETCH(QList<int>, setBefore);
+        QFETCH(int, code);
+        QFETCH(int, status);
+        QFETCH(bool, accepted);
+        for (int i = 0; i + 1 < setBefore.size(); i += 2)
+            QVERIFY(boardtest::failDescriptionLookup(setBefore[i], setBefore[i + 1]));
+        const char *before = nullptr;
+        const int statusBefore = CPhidget_getErrorDescription(code, &before);
+
+        QCOMPARE(boardtest::failDescriptionLookup(code, status), accepted);
+        const char *after = nullptr;
+        const int statusAfter = CPhidget_getErrorDescription(code, &after);
+        QCOMPARE(statusAfter, accepted ? status : statusBefore);
+        if (!accepted)
+            QCOMPARE(after, before);
     }
 
     void inputChanges_data() {
