@@ -80,7 +80,7 @@ int greyOfCentre(const QImage &image) {
     return qGray(image.pixel(image.width() / 2, image.height() / 2));
 }
 
-// The main window's part of the frame path: the pass over its pending stills under their lock, on
+// What the main window does with each frame: the pass over its pending stills under their lock, on
 // the card's thread.
 class StillTakingHandler final : public CapturedFrameHandler {
 public:
