@@ -47,7 +47,9 @@ public:
     }
 
 private:
-    ~DecklinkGrabberCallback() override = default;
+    // Not virtual, as the interface's own destructor is not: the class is final and deletes
+    // itself through its own type.
+    ~DecklinkGrabberCallback() = default;
 
     std::atomic<ULONG> referenceCount{0};
     CapturedFrameHandler *const owner;

@@ -21,3 +21,6 @@ struct BoardLibrary {
     std::optional<boardtest::ScriptedBoard> script;
     std::map<int, int> failingDescriptions; // status code -> status of its lookup
 };
+
+// The library's text for a status code it knows; null for any other code.
+const char *statusDescription(int status);

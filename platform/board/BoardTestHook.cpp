@@ -2,6 +2,8 @@
 
 #include "BoardLibrary.h"
 
+#include <set>
+
 namespace boardtest {
 
 void installScriptedBoards(const ScriptedBoard &script) {
@@ -10,10 +12,26 @@ void installScriptedBoards(const ScriptedBoard &script) {
     library.script = script;
 }
 
-void failDescriptionLookup(int code, int status) {
+bool failDescriptionLookup(int code, int status) {
     BoardLibrary &library = BoardLibrary::instance();
     std::lock_guard<std::mutex> lock(library.mutex);
-    library.failingDescriptions[code] = status;
+    std::map<int, int> failing = library.failingDescriptions;
+    failing[code] = status;
+    // The lookups made in turn from `code` on, each for the status the one before failed with,
+    // until one works. The lookups set before form no loop, so a loop would pass through `code`.
+    std::set<int> looked;
+    for (int next = code; next != PHIDGET_STATUS_OK;) {
+        if (!looked.insert(next).second)
+            return false;
+        const auto found = failing.find(next);
+        if (found != failing.end())
+            next = found->second;
+        else
+            next = statusDescription(next) != nullptr ? PHIDGET_STATUS_OK
+                                                      : PHIDGET_STATUS_INVALID_ARGUMENT;
+    }
+    library.failingDescriptions = std::move(failing);
+    return true;
 }
 
 void resetBoardLibrary() {

@@ -16,8 +16,10 @@ struct ScriptedBoard {
 // From now on CPhidgetInterfaceKit_create makes boards that follow the script.
 void installScriptedBoards(const ScriptedBoard &script);
 
-// From now on a description lookup of `code` fails with `status`.
-void failDescriptionLookup(int code, int status);
+// From now on a description lookup of `code` fails with `status`. Refused, leaving the lookups as
+// they were and answering false, when the failing lookups would form a loop: a caller that
+// describes the failure of each lookup in turn (as PhidgetInterface does) would never end.
+[[nodiscard]] bool failDescriptionLookup(int code, int status);
 
 // Back to the environment's boards and to lookups that work. Boards already made stay as they are.
 void resetBoardLibrary();

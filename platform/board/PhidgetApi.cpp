@@ -28,7 +28,9 @@ std::unique_ptr<PhidgetBoard> boardFromEnvironment() {
     return std::make_unique<PhidgetBoard>(PhidgetBoard::Source::None, false, std::string());
 }
 
-const char *statusText(int status) {
+} // namespace
+
+const char *statusDescription(int status) {
     switch (status) {
     case PHIDGET_STATUS_OK:
         return "No error.";
@@ -46,8 +48,6 @@ const char *statusText(int status) {
         return nullptr;
     }
 }
-
-} // namespace
 
 extern "C" {
 
@@ -107,7 +107,7 @@ int CPhidget_getErrorDescription(int status, const char **description) {
         if (failing != library.failingDescriptions.end())
             return failing->second;
     }
-    const char *text = statusText(status);
+    const char *text = statusDescription(status);
     if (text == nullptr)
         return PHIDGET_STATUS_INVALID_ARGUMENT;
     *description = text;

@@ -4,6 +4,10 @@
 // operations keep their positions in the table (the three of IUnknown first). Positions that the
 // grabber never calls are held by reserved slots so every used operation sits where the card's
 // driver expects it. A build against the vendor's own SDK replaces this folder and nothing else.
+//
+// The base has no virtual destructor: one would take table slots right after Release and move
+// every later operation. Objects are never deleted through an interface; each deletes itself
+// through its own type on its last release.
 
 #include <cstdint>
 
@@ -63,7 +67,7 @@ public:
     virtual ULONG Release() = 0;                                   // 2
 
 protected:
-    virtual ~IUnknown() = default;
+    ~IUnknown() = default;
 };
 
 class IDeckLinkDisplayMode : public IUnknown {

@@ -9,7 +9,9 @@ namespace {
 std::atomic<int> objectsAlive{0};
 
 // Reference counting and the interface query shared by every object but the input. The query
-// answers the object itself for IUnknown and for its own interface ID, when it has one.
+// answers the object itself for IUnknown and for its own interface ID, when it has one. The last
+// release deletes through this class, so its destructor is virtual; being first declared here, it
+// takes table slots after every operation of the interface and moves none of them.
 template <typename Interface> class Counted : public Interface {
 public:
     Counted() { countObjectCreated(); }
@@ -35,7 +37,7 @@ public:
     }
 
 protected:
-    ~Counted() override { countObjectDestroyed(); }
+    virtual ~Counted() { countObjectDestroyed(); }
 
 private:
     std::atomic<ULONG> references{1};

@@ -105,7 +105,7 @@ public:
     void endNotification();
 
 private:
-    ~Input() override;
+    ~Input(); // the class is final: its last release deletes it through its own type
     const StandInDevice &device() const;
     const StandInDisplayMode *findMode(BMDDisplayMode code) const;
     // Ends the streams: no notification runs once it returns, and none starts.

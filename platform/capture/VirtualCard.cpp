@@ -27,8 +27,9 @@ StandInCardSet virtualCardSet() {
     StandInDevice card;
     card.modelName = u"Virtual Capture Card (test pattern)";
     card.testPattern = true;
-    // Interlaced 60 runs at the broadcast field rate of 59.94, so it delivers 29.97 frames a
-    // second, as studio equipment sold under that name does; 1080p30 runs at a plain 30.
+    // The five 1080-line modes the tracking rates select run at whole rates: interlaced 50 and
+    // progressive 25 at 25 frames a second, interlaced 60 and progressive 30 at 30, and
+    // progressive 24 at 24. NTSC keeps its broadcast 29.97.
     card.modes = {
         mode(u"NTSC", "ntsc", 720, 486, 1001, 30000),
         mode(u"PAL", "pal ", 720, 576, 1000, 25000),
@@ -37,7 +38,7 @@ StandInCardSet virtualCardSet() {
         mode(u"1080p25", "1p25", 1920, 1080, 1000, 25000),
         mode(u"1080p30", "1p30", 1920, 1080, 1000, 30000),
         mode(u"1080i50", "1i50", 1920, 1080, 1000, 25000),
-        mode(u"1080i60", "1i60", 1920, 1080, 1001, 30000),
+        mode(u"1080i60", "1i60", 1920, 1080, 1000, 30000),
         mode(u"1080p50", "1p50", 1920, 1080, 1000, 50000),
         mode(u"2160p25", "4p25", 3840, 2160, 1000, 25000),
     };

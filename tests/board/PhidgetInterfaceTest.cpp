@@ -92,16 +92,55 @@ private slots:
             boardtest::installScriptedBoards(script);
         }
         if (failingLookupCode != noCode)
-            boardtest::failDescriptionLookup(failingLookupCode, failingLookupStatus);
+            QVERIFY(boardtest::failDescriptionLookup(failingLookupCode, failingLookupStatus));
 
         StdoutCapture console;
         QElapsedTimer clock;
         clock.start();
         PhidgetInterface board;
         const qint64 elapsed = clock.elapsed();
-        QCOMPARE(console.finish(), expected);
+        // What reached the console, unflushed by the test: the open waiting line included.
+        QCOMPARE(console.peek(), expected);
         if (!scripted)
             QVERIFY2(elapsed >= 2000, "the wait for a board that is not there is cut short");
+    }
+
+    // Each failed lookup is described in turn, so failing lookups that form a loop would never
+    // end: the test hook refuses them and leaves the lookups as they were.
+    void failingLookupsNeverFormALoop_data() {
+        QTest::addColumn<QList<int>>("setBefore"); // code, status, code, status ...
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("a lookup failing with its own code")
+            << QList<int>{} << int(PHIDGET_STATUS_INVALID_ARGUMENT)
+            << int(PHIDGET_STATUS_INVALID_ARGUMENT) << false;
+        QTest::newRow("two lookups failing with each other")
+            << QList<int>{PHIDGET_STATUS_OUT_OF_RESOURCES, PHIDGET_STATUS_TIMEOUT}
+            << int(PHIDGET_STATUS_TIMEOUT) << int(PHIDGET_STATUS_OUT_OF_RESOURCES) << false;
+        QTest::newRow("a loop through the lookup of a code the library does not know")
+            << QList<int>{} << int(PHIDGET_STATUS_INVALID_ARGUMENT) << 77 << false;
+        QTest::newRow("a chain that ends in a lookup that works")
+            << QList<int>{PHIDGET_STATUS_OUT_OF_RESOURCES, PHIDGET_STATUS_TIMEOUT}
+            << int(PHIDGET_STATUS_TIMEOUT) << 77 << true;
+    }
+
+    void failingLookupsNeverFormALoop() {
+        QFETCH(QList<int>, setBefore);
+        QFETCH(int, code);
+        QFETCH(int, status);
+        QFETCH(bool, accepted);
+        for (int i = 0; i + 1 < setBefore.size(); i += 2)
+            QVERIFY(boardtest::failDescriptionLookup(setBefore[i], setBefore[i + 1]));
+        const char *before = nullptr;
+        const int statusBefore = CPhidget_getErrorDescription(code, &before);
+
+        QCOMPARE(boardtest::failDescriptionLookup(code, status), accepted);
+        const char *after = nullptr;
+        const int statusAfter = CPhidget_getErrorDescription(code, &after);
+        QCOMPARE(statusAfter, accepted ? status : statusBefore);
+        if (!accepted)
+            QCOMPARE(after, before);
     }
 
     void inputChanges_data() {
@@ -124,7 +163,7 @@ private slots:
         PhidgetInterface board;
         const QByteArray startUp = console.peek();
 
-        // What the console held at each emission, seen on the emitting thread.
+        // What had reached the console at each emission, seen on the emitting thread.
         QList<QByteArray> printedAtEmission;
         connect(&board, &PhidgetInterface::triggered,
                 [&] { printedAtEmission.append(console.peek()); });
@@ -143,7 +182,8 @@ private slots:
 
         const QByteArray line = QByteArray("Digital Input: ") + QByteArray::number(index) +
                                 " > State: " + QByteArray::number(state) + "\n";
-        QCOMPARE(console.finish(), startUp + line);
+        // The line counts as printed once it has reached the console, flushed by the handler.
+        QCOMPARE(console.peek(), startUp + line);
         QCOMPARE(printedAtEmission.size(), triggers);
         if (triggers == 1)
             QCOMPARE(printedAtEmission.first(), startUp); // emitted before its line

@@ -69,7 +69,7 @@ private slots:
             QCOMPARE(::mkfifo(QFile::encodeName(fifoPath).constData(), 0600), 0);
         StdoutCapture console;
         PhidgetInterface board;
-        QCOMPARE(console.finish(), startUpLines);
+        QCOMPARE(console.peek(), startUpLines);
         QVERIFY(isFifo(fifoPath));
     }
 
@@ -81,7 +81,7 @@ private slots:
 
         StdoutCapture console;
         PhidgetInterface board;
-        QCOMPARE(console.finish(),
+        QCOMPARE(console.peek(),
                  startUpLines + "Problem waiting for attachment: The virtual board's FIFO could "
                                 "not be made or opened.\n");
         QVERIFY(file.open(QIODevice::ReadOnly));

@@ -77,9 +77,11 @@ ConsoleText onConsole(const std::function<void()> &work) {
     StreamCapture out(STDOUT_FILENO);
     StreamCapture err(STDERR_FILENO);
     work();
+    // What reached the file descriptors, read before finish() flushes the streams: a line left in
+    // a stream's buffer has not reached the console yet.
     ConsoleText text;
-    text.err = err.finish();
-    text.out = out.finish();
+    text.err = err.peek();
+    text.out = out.peek();
     return text;
 }
 

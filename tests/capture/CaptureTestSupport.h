@@ -63,7 +63,8 @@ struct ConsoleText {
     QByteArray out;
     QByteArray err;
 };
-// Runs `work` with standard output and standard error captured apart.
+// Runs `work` with standard output and standard error captured apart, and answers what reached
+// each file descriptor: output still held in a stream's buffer is left out.
 ConsoleText onConsole(const std::function<void()> &work);
 
 StandInDisplayMode displayMode(const std::u16string &name, BMDDisplayMode code, std::int32_t width,

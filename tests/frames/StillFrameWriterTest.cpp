@@ -1,23 +1,32 @@
 // The pass over the pending stills that every accepted frame makes: which frame each still is
 // written from, what a failed write and a frame without pixels do, and the JPEG files themselves,
-// read back with Qt.
+// read back with Qt. One case runs the whole path from a scripted card through the grabber.
 
 #include "StillFrameWriter.h"
+#include "CapturedFrameHandler.h"
+#include "DecklinkGrabber.h"
 #include "PixelConversion.h"
+#include "ScriptedDeckLink.h"
 #include "StdoutCapture.h"
 #include "TestVideoFrame.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QMutex>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <random>
+#include <sys/inotify.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -71,6 +80,80 @@ int greyOfCentre(const QImage &image) {
     return qGray(image.pixel(image.width() / 2, image.height() / 2));
 }
 
+// What the main window does with each frame: the pass over its pending stills under their lock, on
+// the card's thread.
+class StillTakingHandler final : public CapturedFrameHandler {
+public:
+    void handleCapturedFrame(IDeckLinkVideoInputFrame *frame) override {
+        QMutexLocker lock(&pendingImagesMutex);
+        writer.handleFrame(pendingImages, frame);
+    }
+
+    QMutex pendingImagesMutex;
+    QList<PendingImage> pendingImages;
+
+private:
+    StillFrameWriter writer;
+};
+
+// A card with the one mode that mode index 0 asks for.
+StandInCardSet cardWith1080i50() {
+    StandInDisplayMode hd;
+    hd.name = u"1080i50";
+    hd.code = 0x21;
+    StandInDevice card;
+    card.modelName = u"Studio Card";
+    card.modes = {hd};
+    StandInCardSet cards;
+    cards.devices = {card};
+    return cards;
+}
+
+// The files made in a folder and closed after writing, in the order the kernel queued the events
+// as the calls happened: an order that no file-time resolution can blur and no scheduling can
+// change, since the events of a pass run on the test's thread are all queued when it returns.
+class FolderEvents {
+public:
+    explicit FolderEvents(const QString &folder)
+        : fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
+          watch(fd < 0 ? -1
+                       : ::inotify_add_watch(fd, QFile::encodeName(folder).constData(),
+                                             IN_CREATE | IN_CLOSE_WRITE)),
+          error(errno) {}
+    ~FolderEvents() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    FolderEvents(const FolderEvents &) = delete;
+    FolderEvents &operator=(const FolderEvents &) = delete;
+
+    bool isWatching() const { return watch >= 0; }
+    QByteArray problem() const { return std::strerror(error); }
+
+    // "made <name>" and "written <name>" for each event queued so far.
+    QStringList take() {
+        QStringList events;
+        alignas(inotify_event) char buffer[16 * 1024];
+        for (ssize_t size; (size = ::read(fd, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < size;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                const QString name = event->len ? QFile::decodeName(event->name) : QString();
+                if (event->mask & IN_CREATE)
+                    events << "made " + name;
+                if (event->mask & IN_CLOSE_WRITE)
+                    events << "written " + name;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return events;
+    }
+
+private:
+    const int fd;
+    const int watch;
+    const int error;
+};
+
 } // namespace
 
 class StillFrameWriterTest : public QObject {
@@ -88,6 +171,7 @@ private slots:
     void framesWithNoStillDueAreNotRead();
     void failedWriteIsReportedAndLaterStillsAreStillWritten();
     void frameWithoutPixelsKeepsTheDueStillForTheNextFrame();
+    void framesWithoutSignalDoNotCountTowardsTheDelay();
     void jpegHoldsTheConvertedFrame();
 
 private:
@@ -166,9 +250,14 @@ void StillFrameWriterTest::stillsDueAtOneFrameAreWrittenInOrderWithOnePicture() 
     pending.append({1, stillPath("earlier.jpg")});
     pending.append({0, stillPath("later.jpg")});
     pending.append({3, stillPath("not yet.jpg")});
+    FolderEvents events(folder->path());
+    QVERIFY2(events.isWatching(), events.problem());
     TestVideoFrame frame(patternPicture);
     writer->handleFrame(pending, &frame);
 
+    // The earlier still is complete before the later one is begun.
+    QCOMPARE(events.take(), QStringList({"made earlier.jpg", "written earlier.jpg",
+                                         "made later.jpg", "written later.jpg"}));
     QCOMPARE(frame.pixelRequests, 1);
     QCOMPARE(pending.size(), 1);
     QCOMPARE(pending.first().imageFileName, stillPath("not yet.jpg"));
@@ -177,10 +266,6 @@ void StillFrameWriterTest::stillsDueAtOneFrameAreWrittenInOrderWithOnePicture() 
     const QImage later(stillPath("later.jpg"));
     QVERIFY(!earlier.isNull());
     QVERIFY(earlier == later);
-    // File times have at best the kernel's clock tick as resolution, and one JPEG write may fit
-    // within a tick: the earlier still is written no later than the other.
-    QVERIFY(std::filesystem::last_write_time(stillPath("earlier.jpg").toStdString()) <=
-            std::filesystem::last_write_time(stillPath("later.jpg").toStdString()));
 }
 
 void StillFrameWriterTest::framesWithNoStillDueAreNotRead_data() {
@@ -220,7 +305,7 @@ void StillFrameWriterTest::failedWriteIsReportedAndLaterStillsAreStillWritten() 
 
     StdoutCapture console;
     passGreyFrame(1);
-    QCOMPARE(console.finish(), expectedLine);
+    QCOMPARE(console.peek(), expectedLine); // flushed by the pass itself
     QCOMPARE(pending.size(), 1);
     QCOMPARE(pending.first().imageFileName, stillPath("waiting.jpg"));
     QCOMPARE(pending.first().framesToWait, 4);
@@ -248,6 +333,56 @@ void StillFrameWriterTest::frameWithoutPixelsKeepsTheDueStillForTheNextFrame() {
     QCOMPARE(pending.first().framesToWait, 1);
     QVERIFY(qAbs(greyOfCentre(QImage(stillPath("due.jpg"))) - frameLevel(2)) <= 2);
     QVERIFY(qAbs(greyOfCentre(QImage(stillPath("also due.jpg"))) - frameLevel(2)) <= 2);
+}
+
+// Through the grabber, as the card delivers frames on a thread of its own: a frame captured
+// without an input signal never reaches the pass, so it does not count towards a still's delay.
+void StillFrameWriterTest::framesWithoutSignalDoNotCountTowardsTheDelay() {
+    ScriptedDeckLink card(cardWith1080i50());
+    StillTakingHandler window;
+    DecklinkGrabber grabber;
+    grabber.owner = &window;
+    const auto stopCapture = qScopeGuard([&] { grabber.stopCapture(); });
+    {
+        StdoutCapture console; // keeps the device and mode lists out of the test log
+        grabber.startCapture(0);
+    }
+    QVERIFY(grabber.videoInput);
+
+    const QString path = stillPath("still.jpg");
+    {
+        QMutexLocker lock(&window.pendingImagesMutex);
+        window.pendingImages.append({1, path});
+    }
+    const auto deliverFromCardThread = [&](const Bytes &picture, BMDFrameFlags flags) {
+        ScriptedFrame frame;
+        frame.flags = flags;
+        frame.bytes = picture.data();
+        bool delivered = false;
+        std::thread cardThread([&] { delivered = card.deliverFrame(frame); });
+        cardThread.join();
+        return delivered;
+    };
+
+    Bytes withoutSignal(kUyvyFrameBytes);
+    fillGrey(withoutSignal, frameLevel(1));
+    QVERIFY(deliverFromCardThread(withoutSignal, bmdFrameHasNoInputSource));
+    QVERIFY(!QFileInfo::exists(path));
+    {
+        QMutexLocker lock(&window.pendingImagesMutex);
+        QCOMPARE(window.pendingImages.size(), 1);
+        QCOMPARE(window.pendingImages.first().framesToWait, 1);
+    }
+
+    fillGrey(greyPicture, frameLevel(2));
+    QVERIFY(deliverFromCardThread(greyPicture, 0));
+    {
+        QMutexLocker lock(&window.pendingImagesMutex);
+        QVERIFY(window.pendingImages.isEmpty());
+    }
+    const QImage still(path);
+    QVERIFY(!still.isNull());
+    QVERIFY(qAbs(greyOfCentre(still) - frameLevel(2)) <= 2);
 }
 
 void StillFrameWriterTest::jpegHoldsTheConvertedFrame() {

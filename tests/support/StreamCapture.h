@@ -15,7 +15,9 @@ public:
 
     // Restores the stream (once) and answers everything written meanwhile.
     QByteArray finish();
-    // What was written so far, while the capture goes on.
+    // What has reached the file descriptor so far, while the capture goes on. Nothing is flushed
+    // first, so output still held in a stream's buffer is missing: tests of code that must flush
+    // its lines compare this.
     QByteArray peek() const;
 
 private:
