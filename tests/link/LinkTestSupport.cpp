@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -90,12 +91,40 @@ std::uint16_t freePort() {
 }
 
 std::uint16_t openOnFreePort(vkxHandle *handle) {
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    for (int attempt = 0; attempt < portAttempts; ++attempt) {
         const std::uint16_t port = freePort();
         if (port && vkxNetOpen(port, handle) == vkxNetOk)
             return port;
     }
     return 0;
+}
+
+bool boundHere(std::uint16_t port) {
+    DIR *descriptors = ::opendir("/proc/self/fd");
+    if (!descriptors)
+        return false;
+    bool bound = false;
+    while (const dirent *entry = ::readdir(descriptors)) {
+        char *end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0')
+            continue; // "." and ".."
+        int type = 0;
+        socklen_t typeLength = sizeof type;
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        if (::getsockopt(int(fd), SOL_SOCKET, SO_TYPE, &type, &typeLength) != 0 ||
+            type != SOCK_DGRAM ||
+            ::getsockname(int(fd), reinterpret_cast<sockaddr *>(&address), &length) != 0 ||
+            address.ss_family != AF_INET)
+            continue;
+        if (ntohs(reinterpret_cast<const sockaddr_in &>(address).sin_port) == port) {
+            bound = true;
+            break;
+        }
+    }
+    ::closedir(descriptors);
+    return bound;
 }
 
 bool waitForDatagram(vkxHandle handle) {

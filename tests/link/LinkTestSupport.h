@@ -34,9 +34,17 @@ private:
     int socketFd;
 };
 
-// A port that was free a moment ago (bound on 127.0.0.1 to port 0, then released).
+// A port that was free a moment ago (bound on 127.0.0.1 to port 0, then released). Another
+// test process may take it before it is opened, so every open on it is confirmed and another
+// port tried, up to portAttempts in all.
 std::uint16_t freePort();
+constexpr int portAttempts = 20;
 // Opens a receiver on a free port, retrying when a parallel test took it first; 0 on failure.
 std::uint16_t openOnFreePort(vkxHandle *handle);
+// Whether a UDP socket of this process is bound to port: right after a worker opened a port
+// found free, whether the worker holds it (a port another process took first shows no socket
+// here). Unlike the console, which holds back a failure repeated within a second, it cannot
+// miss a second failed open.
+bool boundHere(std::uint16_t port);
 // Waits (without sleeping) until the receiver's socket holds a datagram; false after 5 s.
 bool waitForDatagram(vkxHandle handle);

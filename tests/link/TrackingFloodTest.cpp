@@ -131,8 +131,7 @@ void TrackingFloodTest::initTestCase() {
 }
 
 void TrackingFloodTest::floodFromTwoSendersAgainstSlowConsumer() {
-    const std::uint16_t port = freePort();
-    QVERIFY(port);
+    std::uint16_t port = freePort();
     auto *worker = new ValdWorker(port);
     SlowConsumer consumer(worker);
     QObject::connect(worker, &ValdWorker::paramsReceived, &consumer, &SlowConsumer::take);
@@ -148,10 +147,33 @@ void TrackingFloodTest::floodFromTwoSendersAgainstSlowConsumer() {
         Qt::DirectConnection);
 
     const long residentBefore = residentBytes();
+    thread.start();
+    // Another test process may take the port found free before the worker opens it, so the
+    // open is confirmed on the worker's thread (a socket of this process holds the port), and
+    // after a failed one the worker moves to another free port, as the receiver tests retry.
+    bool opened = false;
+    for (int attempt = 0; attempt < portAttempts && !opened; ++attempt) {
+        if (attempt > 0)
+            port = freePort();
+        QMetaObject::invokeMethod(
+            worker,
+            [&] {
+                if (attempt > 0)
+                    worker->portChanged(port);
+                opened = boundHere(port); // init ran first, as the thread started
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    if (!opened) {
+        thread.quit(); // no pass runs
+        thread.wait();
+        delete worker;
+        QFAIL("the worker opened none of the free ports");
+    }
+
     StdoutCapture capture;
     QElapsedTimer elapsed;
     elapsed.start();
-    thread.start();
     long sent = 0;
     {
         FloodSender first(port);

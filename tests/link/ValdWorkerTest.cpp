@@ -8,7 +8,9 @@
 #include <QThread>
 #include <QtTest>
 #include <atomic>
+#include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -20,6 +22,12 @@ signals:
     void constants(CameraConstants constants);
     void finished();
 };
+
+// Puts back on the console what a capture took from it.
+void passOn(const QByteArray &printed) {
+    std::fwrite(printed.constData(), 1, std::size_t(printed.size()), stdout);
+    std::fflush(stdout);
+}
 
 class WorkerRig {
 public:
@@ -70,6 +78,26 @@ public:
 
     void changePort(int port) {
         QMetaObject::invokeMethod(worker, "portChanged", Qt::QueuedConnection, Q_ARG(int, port));
+    }
+
+    // Changes the port on the worker's thread, after everything queued before, and answers
+    // whether the worker then holds it: checked there at once, before a pass that honours a stop
+    // can close the receiver. A failed open's line is kept off the console.
+    bool changePortConfirmed(std::uint16_t port) {
+        bool opened = false;
+        QMetaObject::invokeMethod(
+            worker,
+            [&] {
+                StdoutCapture console;
+                worker->portChanged(port);
+                const QByteArray printed = console.finish();
+                opened = boundHere(port);
+                if (opened)
+                    passOn(printed); // what a change that opened prints is the test's to see
+            },
+            Qt::BlockingQueuedConnection);
+        QCoreApplication::sendPostedEvents();
+        return opened;
     }
 
     // Sets the stop flag as the main window does, from this thread. A running loop ends at its
@@ -130,6 +158,38 @@ int droppedSamples(const QByteArray &output) {
     return dropped;
 }
 
+// A port found free may be taken by another test process before the worker opens it, so every
+// open on a free port is confirmed and another port tried, as the receiver tests do. The worker
+// reports a failed open on the console, but holds back a repeat of that line within a second of
+// its clock, which the tests seldom move; so the confirmation looks for the worker's socket.
+
+// A worker started on a free port, which port receives; nullptr when none opened. What a
+// failed start prints is kept off the console.
+std::unique_ptr<WorkerRig> startOnFreePort(std::uint16_t &port) {
+    for (int attempt = 0; attempt < portAttempts; ++attempt) {
+        port = freePort();
+        StdoutCapture console;
+        auto rig = std::make_unique<WorkerRig>(port);
+        const QByteArray printed = console.finish();
+        if (boundHere(port)) {
+            passOn(printed);
+            return rig;
+        }
+        rig->polling = false; // a failed start runs no pass
+    }
+    return nullptr;
+}
+
+// Moves the worker to a free port and answers it once the worker holds it; 0 when none opened.
+std::uint16_t changeToFreePort(WorkerRig &rig) {
+    for (int attempt = 0; attempt < portAttempts; ++attempt) {
+        const std::uint16_t port = freePort();
+        if (rig.changePortConfirmed(port))
+            return port;
+    }
+    return 0;
+}
+
 } // namespace
 
 class ValdWorkerTest : public QObject {
@@ -156,8 +216,10 @@ void ValdWorkerTest::initTestCase() {
 }
 
 void ValdWorkerTest::emitsConstantsAndSamples() {
-    const std::uint16_t port = freePort();
-    WorkerRig rig(port);
+    std::uint16_t port = 0;
+    const auto started = startOnFreePort(port);
+    QVERIFY(started);
+    WorkerRig &rig = *started;
     UdpSender sender;
     // Sent one after the other, the two may be read in the same pass or the constants in the
     // next one (when they arrive during the parameter read); so the sample waits for them.
@@ -197,8 +259,8 @@ void ValdWorkerTest::busyPortAtStartRunsNoPass() {
 
         // A port that opens now starts the loop, whose first pass honours the stop: it closes
         // the new receiver (the leak checker would see it otherwise) and finishes.
-        rig.changePort(freePort());
-        QVERIFY(rig.finished.wait(5000));
+        QVERIFY(changeToFreePort(rig));
+        QVERIFY(!rig.finished.isEmpty() || rig.finished.wait(5000));
         QCOMPARE(rig.samples.count(), 0);
     }
     QCOMPARE(capture.finish(), openFailed);
@@ -212,8 +274,8 @@ void ValdWorkerTest::portThatOpensAfterFailedStartStartsTheLoop() {
     QVERIFY(busy);
     StdoutCapture capture;
     WorkerRig rig(busy);
-    const std::uint16_t port = freePort();
-    rig.changePort(port);
+    const std::uint16_t port = changeToFreePort(rig);
+    QVERIFY(port);
     rig.changePort(port); // reopening while the loop runs starts no second chain
     rig.barrier();
     UdpSender sender;
@@ -228,12 +290,14 @@ void ValdWorkerTest::portThatOpensAfterFailedStartStartsTheLoop() {
 
 void ValdWorkerTest::portZeroLeavesTheLoopWithoutReceiver() {
     StdoutCapture capture;
-    WorkerRig rig(freePort());
+    std::uint16_t start = 0;
+    const auto started = startOnFreePort(start);
+    QVERIFY(started);
+    WorkerRig &rig = *started;
     rig.changePort(0);
     QVERIFY(rig.turnUntil([&] { return capture.peek().contains(invalidHandle); }));
-    const std::uint16_t port = freePort();
-    rig.changePort(port);
-    rig.barrier();
+    const std::uint16_t port = changeToFreePort(rig);
+    QVERIFY(port);
     UdpSender sender;
     QVERIFY(sender.send(port, binaryDatagram(numberedParams(8))));
     QVERIFY(rig.samples.wait(5000));
@@ -256,8 +320,10 @@ void ValdWorkerTest::strayDatagramsAmongGoodOnes() {
     QFETCH(QByteArray, stray);
     QFETCH(QByteArray, status);
     StdoutCapture capture;
-    const std::uint16_t port = freePort();
-    WorkerRig rig(port);
+    std::uint16_t port = 0;
+    const auto started = startOnFreePort(port);
+    QVERIFY(started);
+    WorkerRig &rig = *started;
     UdpSender sender;
     // Three bursts that each fit the ring, with a stray datagram inside each.
     int sent = 0;
@@ -286,13 +352,15 @@ void ValdWorkerTest::strayDatagramsAmongGoodOnes() {
 }
 
 void ValdWorkerTest::portChangesKeepOneChainOfPasses() {
-    WorkerRig rig(freePort());
     std::uint16_t port = 0;
-    for (int change = 0; change < 3; ++change) {
-        port = freePort();
-        rig.changePort(port);
-    }
-    rig.barrier();
+    const auto started = startOnFreePort(port);
+    QVERIFY(started);
+    WorkerRig &rig = *started;
+    // Two changes queued back to back, then one more whose port is confirmed open.
+    rig.changePort(freePort());
+    rig.changePort(freePort());
+    port = changeToFreePort(rig);
+    QVERIFY(port);
     UdpSender sender;
     QVERIFY(sender.send(port, binaryDatagram(numberedParams(3))));
     QVERIFY(rig.samples.wait(5000));
@@ -302,7 +370,10 @@ void ValdWorkerTest::portChangesKeepOneChainOfPasses() {
 
 void ValdWorkerTest::stopWithoutReceiverStillFinishes() {
     StdoutCapture capture;
-    WorkerRig rig(freePort());
+    std::uint16_t port = 0;
+    const auto started = startOnFreePort(port);
+    QVERIFY(started);
+    WorkerRig &rig = *started;
     rig.changePort(0);
     QVERIFY(rig.turnUntil([&] { return capture.peek().contains(invalidHandle); }));
     QVERIFY(rig.requestStop());
@@ -316,7 +387,10 @@ void ValdWorkerTest::stopWithoutReceiverStillFinishes() {
 // line is printed once, and the next second brings one line with the count it stands for.
 void ValdWorkerTest::repeatedLineAtMostOnceASecond() {
     StdoutCapture capture;
-    WorkerRig rig(freePort());
+    std::uint16_t port = 0;
+    const auto started = startOnFreePort(port);
+    QVERIFY(started);
+    WorkerRig &rig = *started;
     rig.changePort(0);
     QVERIFY(rig.turnUntil([&] { return capture.peek().contains(invalidHandle); }));
     for (int turn = 0; turn < 20; ++turn)
@@ -337,8 +411,10 @@ void ValdWorkerTest::repeatedLineAtMostOnceASecond() {
 // acknowledging lets new ones through again.
 void ValdWorkerTest::samplesInFlightAreBounded() {
     StdoutCapture capture;
-    const std::uint16_t port = freePort();
-    WorkerRig rig(port);
+    std::uint16_t port = 0;
+    const auto started = startOnFreePort(port);
+    QVERIFY(started);
+    WorkerRig &rig = *started;
     rig.acknowledging = false;
     UdpSender sender;
     constexpr int batch = 15; // fits the receiver's ring however the passes fall
@@ -371,8 +447,10 @@ void ValdWorkerTest::samplesInFlightAreBounded() {
 // A flood of constants records before any sample: beyond the bound the newest is held back,
 // and goes out once an acknowledged sample shows that the consumer has caught up.
 void ValdWorkerTest::constantsInFlightAreBounded() {
-    const std::uint16_t port = freePort();
-    WorkerRig rig(port);
+    std::uint16_t port = 0;
+    const auto started = startOnFreePort(port);
+    QVERIFY(started);
+    WorkerRig &rig = *started;
     UdpSender sender;
     int sent = 0;
     while (rig.constants.count() < ValdWorker::maxConstantsInFlight) {
