@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <cmath>
 
 namespace {
 
@@ -23,8 +24,10 @@ const QString &infoCaptions() {
 }
 
 // General notation, 6 significant digits, "." whatever the locale (QString::number does not
-// follow the locale).
+// follow the locale). A negative zero keeps its sign, which QString::number drops.
 QString valueLine(double value) {
+    if (value == 0.0 && std::signbit(value))
+        return QStringLiteral("-0\n");
     return QString::number(value, 'g', 6) + QLatin1Char('\n');
 }
 
