@@ -2,6 +2,7 @@
 // edits the boxes, and the names of takes and stills from the samples as they arrived.
 
 #include "MainWindow.h"
+#include "WindowTestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,7 +28,7 @@ void selectRate(MainWindow &window, int rate) {
 // The time-code box's state as the operator leaves it: changed only by a click.
 void setTimecodeInName(MainWindow &window, bool on) {
     if (window.timecodeInNameCheck->isChecked() != on)
-        QTest::mouseClick(window.timecodeInNameCheck, Qt::LeftButton);
+        clickCheckBox(window.timecodeInNameCheck);
 }
 
 } // namespace

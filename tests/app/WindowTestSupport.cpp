@@ -2,6 +2,7 @@
 
 #include "MainWindow.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -25,7 +26,12 @@ QWidget *cellWidget(QGridLayout *grid, int row, int column) {
 }
 
 vkxCameraParams paramsAt(std::uint32_t count) {
-    return numberedParams(count);
+    vkxCameraParams params = numberedParams(count);
+    params.poseValues[12] = count * 0.01; // translation column of the column-major matrix
+    params.poseValues[13] = 1.5;
+    params.poseValues[14] = count * -0.02;
+    params.focusDistance = 2.0 + count * 0.001;
+    return params;
 }
 
 std::uint16_t moveToFreePort(MainWindow &window, UdpSender &sender) {
@@ -53,4 +59,8 @@ bool sendSample(MainWindow &window, UdpSender &sender, std::uint16_t port, std::
         return false;
     return QTest::qWaitFor(
         [&] { return window.latestSample.timecodeFrames == std::int32_t(count); }, 10000);
+}
+
+void clickCheckBox(QCheckBox *box) {
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));
 }

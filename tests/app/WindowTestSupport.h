@@ -17,7 +17,8 @@ QGridLayout *mainGrid(const MainWindow &window);
 QGridLayout *imageGrid(const MainWindow &window);
 QWidget *cellWidget(QGridLayout *grid, int row, int column);
 
-// A binary parameter record of the identity pose whose frame count is `count`.
+// A binary parameter record whose frame count is `count`, with a position and a focus distance
+// that differ from count to count.
 vkxCameraParams paramsAt(std::uint32_t count);
 
 // Sets the port box to a free port and confirms that samples sent there reach the window,
@@ -27,3 +28,8 @@ std::uint16_t moveToFreePort(MainWindow &window, UdpSender &sender);
 
 // Sends one parameter record and waits until the window has taken it as its latest sample.
 bool sendSample(MainWindow &window, UdpSender &sender, std::uint16_t port, std::uint32_t count);
+
+class QCheckBox;
+// A click on a check box's indicator, where the operator clicks (a box spanning both columns
+// takes clicks only on its indicator and text, not in its middle).
+void clickCheckBox(QCheckBox *box);
