@@ -1,0 +1,69 @@
+#include "ScriptedDeckLink.h"
+
+#include "StandInObjects.h"
+
+#include <mutex>
+
+namespace {
+
+std::mutex installationMutex;
+std::shared_ptr<standin::CardState> installed;
+
+} // namespace
+
+std::shared_ptr<standin::CardState> installedScriptedCards() {
+    std::lock_guard<std::mutex> lock(installationMutex);
+    return installed;
+}
+
+ScriptedDeckLink::ScriptedDeckLink(StandInCardSet cards)
+    : state(std::make_shared<standin::CardState>(std::move(cards))) {
+    std::lock_guard<std::mutex> lock(installationMutex);
+    installed = state;
+}
+
+ScriptedDeckLink::~ScriptedDeckLink() {
+    std::lock_guard<std::mutex> lock(installationMutex);
+    if (installed == state)
+        installed.reset();
+}
+
+std::vector<std::string> ScriptedDeckLink::inputCalls() const {
+    return state->calls();
+}
+
+bool ScriptedDeckLink::deliverFrame(const ScriptedFrame &frame) {
+    standin::FrameDescription description;
+    description.flags = frame.flags;
+    description.width = frame.width;
+    description.height = frame.height;
+    description.rowBytes = frame.rowBytes;
+    description.pixelFormat = frame.pixelFormat;
+    description.bytes = const_cast<void *>(frame.bytes);
+    description.bytesAnswer = frame.bytes ? S_OK : frame.bytesAnswer;
+    IDeckLinkVideoInputFrame *videoFrame = standin::createFrame(description);
+    const bool delivered =
+        state->withCallback(true, [videoFrame](IDeckLinkInputCallback *callback) {
+            callback->VideoInputFrameArrived(videoFrame, nullptr);
+        });
+    videoFrame->Release();
+    return delivered;
+}
+
+bool ScriptedDeckLink::deliverNotificationWithoutFrame() {
+    return state->withCallback(true, [](IDeckLinkInputCallback *callback) {
+        callback->VideoInputFrameArrived(nullptr, nullptr);
+    });
+}
+
+bool ScriptedDeckLink::notifyFormatChanged(HRESULT *answer) {
+    return state->withCallback(true, [answer](IDeckLinkInputCallback *callback) {
+        *answer = callback->VideoInputFormatChanged(0, nullptr, 0);
+    });
+}
+
+bool ScriptedDeckLink::queryCallback(REFIID iid, HRESULT *answer, void **object) {
+    return state->withCallback(false, [&](IDeckLinkInputCallback *callback) {
+        *answer = callback->QueryInterface(iid, object);
+    });
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+// A card set that a test installs in its own process: while a ScriptedDeckLink lives, object
+// creation hands out an iterator over its devices instead of asking the environment. The test
+// pushes frames one at a time from a thread of its choosing, which then acts as the card's thread,
+// and reads back what the video input was asked. Only one is installed at a time.
+
+#include "StandInCard.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace standin {
+class CardState;
+}
+
+// One frame as the test pushes it. The bytes stay the test's; without them the frame hands out a
+// null pointer, with `bytesAnswer` as the answer.
+struct ScriptedFrame {
+    BMDFrameFlags flags = 0;
+    std::int32_t width = 1920;
+    std::int32_t height = 1080;
+    std::int32_t rowBytes = 1920 * 2;
+    BMDPixelFormat pixelFormat = bmdFormat8BitYUV;
+    const void *bytes = nullptr;
+    HRESULT bytesAnswer = S_OK;
+};
+
+class ScriptedDeckLink {
+public:
+    explicit ScriptedDeckLink(StandInCardSet cards);
+    ~ScriptedDeckLink();
+    ScriptedDeckLink(const ScriptedDeckLink &) = delete;
+    ScriptedDeckLink &operator=(const ScriptedDeckLink &) = delete;
+
+    // The video input's calls in order, with their arguments: "GetDisplayModeIterator",
+    // "DoesSupportVideoMode mode=... pixelFormat=... flags=... preset=... substitute=...",
+    // "SetCallback AddRef=<answer>", "EnableVideoInput mode=... pixelFormat=... flags=...",
+    // "StartStreams", "StopStreams", "DisableVideoInput", and on the input's last release
+    // "input released, callback Release=<answer>" (or "input released" without a callback).
+    // Codes in eight hexadecimal digits.
+    std::vector<std::string> inputCalls() const;
+
+    // Delivers one frame to the callback of the input whose streams run, on the calling thread,
+    // and returns once the notification has returned. False (and nothing called) when no
+    // streams run.
+    bool deliverFrame(const ScriptedFrame &frame);
+    // A frame notification that carries no video frame.
+    bool deliverNotificationWithoutFrame();
+    // The input-format-changed notification; its answer in *answer.
+    bool notifyFormatChanged(HRESULT *answer);
+    // The interface query of the callback that the input holds, streams running or not; false
+    // when no input holds a callback.
+    bool queryCallback(REFIID iid, HRESULT *answer, void **object);
+
+private:
+    std::shared_ptr<standin::CardState> state;
+};
+
+// The installed card set's state, or null: what object creation hands out.
+std::shared_ptr<standin::CardState> installedScriptedCards();

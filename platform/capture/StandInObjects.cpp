@@ -1,0 +1,197 @@
+#include "StandInObjects.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace standin {
+namespace {
+
+std::atomic<int> objectsAlive{0};
+
+// Reference counting and the interface query shared by every object but the input. The query
+// answers the object itself for IUnknown and for its own interface ID, when it has one.
+template <typename Interface> class Counted : public Interface {
+public:
+    Counted() { countObjectCreated(); }
+    Counted(const Counted &) = delete;
+    Counted &operator=(const Counted &) = delete;
+
+    HRESULT QueryInterface(REFIID iid, void **object) override {
+        if (!object)
+            return E_INVALIDARG;
+        *object = nullptr;
+        if (iid != IID_IUnknown)
+            return E_NOINTERFACE;
+        AddRef();
+        *object = static_cast<IUnknown *>(this);
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++references; }
+    ULONG Release() override {
+        const ULONG left = --references;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+protected:
+    ~Counted() override { countObjectDestroyed(); }
+
+private:
+    std::atomic<ULONG> references{1};
+};
+
+class DisplayMode final : public Counted<IDeckLinkDisplayMode> {
+public:
+    DisplayMode(std::shared_ptr<CardState> state, const StandInDisplayMode &mode)
+        : state(std::move(state)), mode(mode) {}
+
+    HRESULT GetName(DeckLinkString *name) override {
+        if (!name)
+            return E_INVALIDARG;
+        *name = mode.name ? copyName(*mode.name) : nullptr;
+        return mode.name ? S_OK : E_FAIL;
+    }
+    BMDDisplayMode GetDisplayMode() override { return mode.code; }
+    std::int32_t GetWidth() override { return mode.width; }
+    std::int32_t GetHeight() override { return mode.height; }
+    HRESULT GetFrameRate(BMDTimeValue *frameDuration, BMDTimeScale *timeScale) override {
+        if (!frameDuration || !timeScale)
+            return E_INVALIDARG;
+        *frameDuration = mode.frameDuration;
+        *timeScale = mode.timeScale;
+        return S_OK;
+    }
+
+private:
+    const std::shared_ptr<CardState> state; // keeps `mode` alive
+    const StandInDisplayMode &mode;
+};
+
+class DisplayModeIterator final : public Counted<IDeckLinkDisplayModeIterator> {
+public:
+    DisplayModeIterator(std::shared_ptr<CardState> state, const StandInDevice &device)
+        : state(std::move(state)), device(device) {}
+
+    HRESULT Next(IDeckLinkDisplayMode **mode) override {
+        if (!mode)
+            return E_INVALIDARG;
+        *mode = nullptr;
+        if (position >= device.modes.size())
+            return S_FALSE;
+        *mode = new DisplayMode(state, device.modes[position++]);
+        return S_OK;
+    }
+
+private:
+    const std::shared_ptr<CardState> state;
+    const StandInDevice &device;
+    std::size_t position = 0;
+};
+
+class Device final : public Counted<IDeckLink> {
+public:
+    Device(std::shared_ptr<CardState> state, std::size_t index)
+        : state(std::move(state)), index(index) {}
+
+    HRESULT QueryInterface(REFIID iid, void **object) override {
+        if (!object || iid != IID_IDeckLinkInput)
+            return Counted::QueryInterface(iid, object);
+        *object = nullptr;
+        if (!state->cards.devices[index].hasInput)
+            return E_NOINTERFACE;
+        *object = static_cast<IDeckLinkInput *>(new Input(state, index));
+        return S_OK;
+    }
+    HRESULT GetModelName(DeckLinkString *name) override {
+        if (!name)
+            return E_INVALIDARG;
+        const auto &modelName = state->cards.devices[index].modelName;
+        *name = modelName ? copyName(*modelName) : nullptr;
+        return modelName ? S_OK : E_FAIL;
+    }
+
+private:
+    const std::shared_ptr<CardState> state;
+    const std::size_t index;
+};
+
+class DeviceIterator final : public Counted<IDeckLinkIterator> {
+public:
+    explicit DeviceIterator(std::shared_ptr<CardState> state) : state(std::move(state)) {}
+
+    HRESULT Next(IDeckLink **device) override {
+        if (!device)
+            return E_INVALIDARG;
+        *device = nullptr;
+        if (position >= state->cards.devices.size())
+            return S_FALSE;
+        *device = new Device(state, position++);
+        return S_OK;
+    }
+
+private:
+    const std::shared_ptr<CardState> state;
+    std::size_t position = 0;
+};
+
+class VideoFrame final : public Counted<IDeckLinkVideoInputFrame> {
+public:
+    explicit VideoFrame(const FrameDescription &description) : description(description) {}
+
+    std::int32_t GetWidth() override { return description.width; }
+    std::int32_t GetHeight() override { return description.height; }
+    std::int32_t GetRowBytes() override { return description.rowBytes; }
+    BMDPixelFormat GetPixelFormat() override { return description.pixelFormat; }
+    BMDFrameFlags GetFlags() override { return description.flags; }
+    HRESULT GetBytes(void **buffer) override {
+        if (!buffer)
+            return E_INVALIDARG;
+        *buffer = description.bytes;
+        return description.bytesAnswer;
+    }
+
+private:
+    const FrameDescription description;
+};
+
+} // namespace
+
+void countObjectCreated() {
+    ++objectsAlive;
+}
+
+void countObjectDestroyed() {
+    --objectsAlive;
+}
+
+DeckLinkString copyName(const std::u16string &name) {
+    auto *copy = new char16_t[name.size() + 1];
+    std::copy(name.begin(), name.end(), copy);
+    copy[name.size()] = u'\0';
+    countObjectCreated();
+    return copy;
+}
+
+IDeckLinkIterator *createIterator(const StandInCardSet &cards) {
+    return createIterator(std::make_shared<CardState>(cards));
+}
+
+IDeckLinkIterator *createIterator(const std::shared_ptr<CardState> &state) {
+    return new DeviceIterator(state);
+}
+
+IDeckLinkDisplayModeIterator *createDisplayModeIterator(const std::shared_ptr<CardState> &state,
+                                                        const StandInDevice &device) {
+    return new DisplayModeIterator(state, device);
+}
+
+IDeckLinkVideoInputFrame *createFrame(const FrameDescription &description) {
+    return new VideoFrame(description);
+}
+
+} // namespace standin
+
+int deckLinkObjectsAlive() {
+    return standin::objectsAlive.load();
+}

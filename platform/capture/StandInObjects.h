@@ -1,0 +1,130 @@
+#pragma once
+
+// The live interface objects of a stand-in card set. Every object keeps the card set's shared
+// state alive, so releasing references in any order is safe.
+
+#include "StandInCard.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace standin {
+
+class Input;
+
+// What every object of one card set shares: the description, the log of the input's calls and
+// the inputs that exist, so frames can be pushed from outside.
+class CardState {
+public:
+    explicit CardState(StandInCardSet cards) : cards(std::move(cards)) {}
+
+    const StandInCardSet cards;
+
+    void logCall(std::string call);
+    std::vector<std::string> calls() const;
+
+    void addInput(Input *input);
+    void removeInput(Input *input);
+    // Runs `notify` with the callback of the first input whose streams run (or, unless
+    // `streamingOnly`, which has a callback at all), on the calling thread. The input cannot stop
+    // its streams nor go away meanwhile. False when there is no such input.
+    bool withCallback(bool streamingOnly,
+                      const std::function<void(IDeckLinkInputCallback *)> &notify);
+
+private:
+    mutable std::mutex mutex;
+    std::vector<std::string> callLog;
+    std::vector<Input *> inputs;
+};
+
+// Creates a device iterator over the card set (one reference, the caller's).
+IDeckLinkIterator *createIterator(const StandInCardSet &cards);
+IDeckLinkIterator *createIterator(const std::shared_ptr<CardState> &state);
+
+// Creates an iterator over the device's display modes (one reference, the caller's).
+IDeckLinkDisplayModeIterator *createDisplayModeIterator(const std::shared_ptr<CardState> &state,
+                                                        const StandInDevice &device);
+
+// A name string as the card hands it out; freeDeckLinkString gives it back.
+DeckLinkString copyName(const std::u16string &name);
+void countObjectCreated();
+void countObjectDestroyed();
+
+// A video frame handed to the callback: the bytes belong to whoever made the frame and stay valid
+// until the notification returns.
+struct FrameDescription {
+    BMDFrameFlags flags = 0;
+    std::int32_t width = 1920;
+    std::int32_t height = 1080;
+    std::int32_t rowBytes = 1920 * 2;
+    BMDPixelFormat pixelFormat = bmdFormat8BitYUV;
+    void *bytes = nullptr;
+    HRESULT bytesAnswer = S_OK;
+};
+IDeckLinkVideoInputFrame *createFrame(const FrameDescription &description);
+
+// The video input of one device. Frame notifications run only between the start and the stop of
+// the streams; stopping the streams and the last release wait until none is running, and none
+// starts afterwards. Neither may therefore be called from inside a frame notification.
+class Input final : public IDeckLinkInput {
+public:
+    Input(std::shared_ptr<CardState> state, std::size_t deviceIndex);
+
+    HRESULT QueryInterface(REFIID iid, void **object) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+
+    HRESULT DoesSupportVideoMode(BMDDisplayMode mode, BMDPixelFormat pixelFormat,
+                                 BMDVideoInputFlags flags, BMDDisplayModeSupport *result,
+                                 IDeckLinkDisplayMode **resultDisplayMode) override;
+    HRESULT GetDisplayModeIterator(IDeckLinkDisplayModeIterator **iterator) override;
+    HRESULT reserved5() override { return E_FAIL; }
+    HRESULT EnableVideoInput(BMDDisplayMode mode, BMDPixelFormat pixelFormat,
+                             BMDVideoInputFlags flags) override;
+    HRESULT DisableVideoInput() override;
+    HRESULT reserved8() override { return E_FAIL; }
+    HRESULT reserved9() override { return E_FAIL; }
+    HRESULT reserved10() override { return E_FAIL; }
+    HRESULT reserved11() override { return E_FAIL; }
+    HRESULT reserved12() override { return E_FAIL; }
+    HRESULT StartStreams() override;
+    HRESULT StopStreams() override;
+    HRESULT reserved15() override { return E_FAIL; }
+    HRESULT reserved16() override { return E_FAIL; }
+    HRESULT SetCallback(IDeckLinkInputCallback *callback) override;
+
+    // Used by CardState::withCallback: begin answers the callback to notify (and counts the
+    // notification as running) or null; end ends it.
+    IDeckLinkInputCallback *beginNotification(bool streamingOnly);
+    void endNotification();
+
+private:
+    ~Input() override;
+    const StandInDevice &device() const;
+    const StandInDisplayMode *findMode(BMDDisplayMode code) const;
+    // Ends the streams: no notification runs once it returns, and none starts.
+    void stopStreaming(std::unique_lock<std::mutex> &lock);
+    void runTestPattern(StandInDisplayMode mode);
+
+    std::atomic<ULONG> references{1};
+    const std::shared_ptr<CardState> state;
+    const std::size_t deviceIndex;
+
+    std::mutex mutex;
+    std::condition_variable notificationsDone; // running fell to 0
+    std::condition_variable wakePainter;       // the painter's stop flag was set
+    IDeckLinkInputCallback *callback = nullptr;
+    const StandInDisplayMode *enabledMode = nullptr;
+    bool streaming = false;
+    int notificationsRunning = 0;
+    bool painterStop = false;
+    std::thread painter;
+};
+
+} // namespace standin
