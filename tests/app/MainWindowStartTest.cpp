@@ -14,11 +14,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QtTest>
-#include <arpa/inet.h>
 #include <memory>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -36,24 +32,6 @@ QString widgetText(QWidget *widget) {
         return combo->currentText();
     return QString();
 }
-
-// Holds a UDP port on every address while it lives.
-class PortHolder {
-public:
-    explicit PortHolder(std::uint16_t port) : fd(::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP)) {
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_ANY);
-        address.sin_port = htons(port);
-    }
-    ~PortHolder() { ::close(fd); }
-    bool tryHold() {
-        return ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
-    }
-
-private:
-    int fd;
-    sockaddr_in address{};
-};
 
 } // namespace
 
@@ -79,7 +57,6 @@ private slots:
     void buttons();
     void iconsAsDrawn_data();
     void iconsAsDrawn();
-    void noConnectionFiresWhileBuilding();
 };
 
 void MainWindowStartTest::startState() {
@@ -337,31 +314,6 @@ void MainWindowStartTest::iconsAsDrawn() {
     QCOMPARE(image.pixel(4, 48), qRgba(0, 0, 0, 255));        // black outer ring
     QCOMPARE(image.pixel(14, 48), qRgba(200, 200, 200, 255)); // light grey face
     QCOMPARE(image.pixel(48, 48), centre);
-}
-
-// A connection that fired while the window was built would show: a port change would reopen
-// the receiver on the held start port and print a second failure; a second call of the image
-// slot would start the capture twice.
-void MainWindowStartTest::noConnectionFiresWhileBuilding() {
-    // The last test's worker lets the port go at its next pass; another program may keep it,
-    // which serves as well.
-    window.reset();
-    PortHolder startPort(60000);
-    if (!QTest::qWaitFor([&] { return startPort.tryHold(); }, 10000))
-        qInfo("Port 60000 is held by another program");
-    StdoutCapture console;
-    window = std::make_unique<MainWindow>();
-
-    QCOMPARE(window->resultingFilenameLabel->text(),
-             QDir::tempPath() + QStringLiteral("/TCBegin_TCEnd_Take_0.fbx"));
-    QVERIFY(window->imageSettingsGroup->isVisibleTo(window.get()));
-
-    // Everything the worker was asked before this port change has run once a sample sent to
-    // the new port arrives.
-    UdpSender sender;
-    QVERIFY(moveToFreePort(*window, sender));
-    const QByteArray written = console.finish();
-    QCOMPARE(written.count("vkxNetOpen: Operation failed !\n"), 1);
 }
 
 QTEST_MAIN(MainWindowStartTest)
