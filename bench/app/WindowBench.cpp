@@ -260,6 +260,23 @@ void BM_WindowAbsorbs(benchmark::State &state) {
 }
 BENCHMARK(BM_WindowAbsorbs)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
+// The slot alone, called directly on a shown window, nothing delivered in between.
+void BM_ProcessCameraDataCall(benchmark::State &state) {
+    MainWindow window;
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        state.SkipWithError("window not exposed");
+        return;
+    }
+    CameraData sample;
+    for (auto _ : state) {
+        ++sample.timecodeFrames;
+        sample.x = sample.timecodeFrames * 0.001;
+        window.processCameraData(sample);
+    }
+}
+BENCHMARK(BM_ProcessCameraDataCall)->Unit(benchmark::kMicrosecond);
+
 std::size_t heapInUse() {
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
