@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Developer entry point: installs what is missing, builds, and runs.
 #   ./dev.sh run     builds the program and starts its window (arguments go to the program)
-#   ./dev.sh test    normal build and sanitizer build, the whole test suite on both, then fuzzing
+#   ./dev.sh test    normal, sanitizer and thread-sanitizer builds, the whole test suite on each,
+#                    then fuzzing
 #   ./dev.sh bench   Release build, then every benchmark
 #   ./dev.sh format  check that the sources follow .clang-format
 set -euo pipefail
@@ -65,6 +66,17 @@ cmd_test() {
   echo "== sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
   configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DBUILD_BENCHMARKS=OFF
   run_tests build-asan
+
+  echo "== thread sanitizer build (ThreadSanitizer)"
+  # Every test again, for the ones with threads of their own: the tracking worker's QThread, the
+  # capture card's frame thread, the input board's library thread. Qt and the other system
+  # libraries are not built for ThreadSanitizer, so their own memory accesses (the event queue's
+  # allocations, copies and frees behind its futex-based locks, which the tool cannot see) are left
+  # out with ignore_noninstrumented_modules; every access compiled from this project's sources is
+  # still checked, and nothing of ours is suppressed.
+  configure_and_build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE_THREAD=ON \
+    -DBUILD_BENCHMARKS=OFF
+  TSAN_OPTIONS="ignore_noninstrumented_modules=1:second_deadlock_stack=1" run_tests build-tsan
 
   echo "== fuzzing (${FUZZ_SECONDS} s per entry point)"
   CC=clang CXX=clang++ configure_and_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \

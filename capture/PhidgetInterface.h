@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PhidgetApi.h"
+
 #include <QObject>
 
 // The input board: opened at start-up, waited for up to 2000 ms; digital input 1 going to
@@ -9,8 +11,12 @@ class PhidgetInterface : public QObject {
 
 public:
     PhidgetInterface();
+    // Stops the library's calls of the input-change handler before anything of this object goes.
     ~PhidgetInterface() override;
 
 signals:
     void triggered();
+
+private:
+    PhidgetKitHandle interfaceKit = nullptr;
 };

@@ -1,0 +1,6 @@
+#include "BoardLibrary.h"
+
+BoardLibrary &BoardLibrary::instance() {
+    static BoardLibrary library;
+    return library;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+// In-process control of the board library for tests: boards that follow a script instead of
+// RECORDER_BOARD, description lookups that fail, and input changes fired from the caller's thread
+// as the library's own thread would deliver them.
+
+#include "PhidgetApi.h"
+
+namespace boardtest {
+
+struct ScriptedBoard {
+    int createStatus = PHIDGET_STATUS_OK; // anything else: creation fails with this status
+    bool attaches = true;                 // false: the attachment wait runs out its full time
+};
+
+// From now on CPhidgetInterfaceKit_create makes boards that follow the script.
+void installScriptedBoards(const ScriptedBoard &script);
+
+// From now on a description lookup of `code` fails with `status`.
+void failDescriptionLookup(int code, int status);
+
+// Back to the environment's boards and to lookups that work. Boards already made stay as they are.
+void resetBoardLibrary();
+
+// The handle of the last successful creation; null before the first one.
+PhidgetKitHandle lastCreatedBoard();
+
+// Delivers an input change of `kit` to its handler on the calling thread, under the same rules as
+// the library's own deliveries. Answers whether a handler received it.
+bool fireInputChange(PhidgetKitHandle kit, int index, int state);
+
+// Whether a call replacing the handler of `kit` has begun and not yet returned, for instance
+// because it waits for a running call of the old handler.
+bool handlerChangeInProgress(PhidgetKitHandle kit);
+
+} // namespace boardtest

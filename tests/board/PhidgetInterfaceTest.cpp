@@ -1,0 +1,262 @@
+// PhidgetInterface on boards of the board layer: the console lines of its start-up, input changes
+// delivered from another thread as the board's library delivers them, and its destruction while
+// changes keep coming.
+
+#include "PhidgetInterface.h"
+#include "BoardTestHook.h"
+#include "StdoutCapture.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+const QByteArray opening = "Opening...\n";
+const QByteArray waiting = "Waiting for Phidget Board to be attached....";
+const QByteArray invalidArgumentText =
+    "An argument was not valid: a missing board handle or an unknown status code.";
+
+constexpr int noCode = -1;
+
+} // namespace
+
+class PhidgetInterfaceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        boardtest::resetBoardLibrary();
+        qunsetenv("RECORDER_BOARD");
+    }
+    void cleanupTestCase() { boardtest::resetBoardLibrary(); }
+
+    void startUpConsole_data() {
+        QTest::addColumn<bool>("scripted");
+        QTest::addColumn<int>("createStatus");
+        QTest::addColumn<int>("failingLookupCode");
+        QTest::addColumn<int>("failingLookupStatus");
+        QTest::addColumn<QByteArray>("expected");
+
+        QTest::newRow("no board: the wait runs out, its problem ends the waiting line")
+            << false << 0 << noCode << 0
+            << opening + waiting +
+                   "Problem waiting for attachment: Timed out: no input board attached.\n";
+        QTest::newRow("board attached: the waiting line stays open")
+            << true << 0 << noCode << 0 << opening + waiting;
+        QTest::newRow("creation fails: its two lines first, the later steps still made")
+            << true << int(PHIDGET_STATUS_OUT_OF_RESOURCES) << noCode << 0
+            << "Error: An error occurred with code 5.\n"
+               "The description for this error is: Out of resources.\n" +
+                   opening + waiting + "Problem waiting for attachment: " + invalidArgumentText +
+                   "\n";
+        QTest::newRow("creation fails with a code the library cannot describe")
+            << true << 77 << noCode << 0
+            << "Error: An error occurred with code 77.\n"
+               "Error: An error occurred with code 1.\n"
+               "The description for this error is: " +
+                   invalidArgumentText +
+                   "\n"
+                   "The description for this error is: \n" +
+                   opening + waiting + "Problem waiting for attachment: " + invalidArgumentText +
+                   "\n";
+        QTest::newRow("lookup of the creation's description fails")
+            << true << int(PHIDGET_STATUS_OUT_OF_RESOURCES) << int(PHIDGET_STATUS_OUT_OF_RESOURCES)
+            << int(PHIDGET_STATUS_TIMEOUT)
+            << "Error: An error occurred with code 5.\n"
+               "Error: An error occurred with code 3.\n"
+               "The description for this error is: Timed out: no input board attached.\n"
+               "The description for this error is: \n" +
+                   opening + waiting + "Problem waiting for attachment: " + invalidArgumentText +
+                   "\n";
+        QTest::newRow("lookup of the attachment problem's description fails")
+            << true << int(PHIDGET_STATUS_OUT_OF_RESOURCES) << int(PHIDGET_STATUS_INVALID_ARGUMENT)
+            << int(PHIDGET_STATUS_TIMEOUT)
+            << "Error: An error occurred with code 5.\n"
+               "The description for this error is: Out of resources.\n" +
+                   opening + waiting + "Problem waiting for attachment: \n";
+    }
+
+    void startUpConsole() {
+        QFETCH(bool, scripted);
+        QFETCH(int, createStatus);
+        QFETCH(int, failingLookupCode);
+        QFETCH(int, failingLookupStatus);
+        QFETCH(QByteArray, expected);
+        if (scripted) {
+            boardtest::ScriptedBoard script;
+            script.createStatus = createStatus;
+            boardtest::installScriptedBoards(script);
+        }
+        if (failingLookupCode != noCode)
+            boardtest::failDescriptionLookup(failingLookupCode, failingLookupStatus);
+
+        StdoutCapture console;
+        QElapsedTimer clock;
+        clock.start();
+        PhidgetInterface board;
+        const qint64 elapsed = clock.elapsed();
+        QCOMPARE(console.finish(), expected);
+        if (!scripted)
+            QVERIFY2(elapsed >= 2000, "the wait for a board that is not there is cut short");
+    }
+
+    void inputChanges_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("triggers");
+        QTest::newRow("input 1 to state 1 triggers") << 1 << 1 << 1;
+        QTest::newRow("input 1 to state 0 only prints") << 1 << 0 << 0;
+        QTest::newRow("input 1 to another state only prints") << 1 << 2 << 0;
+        QTest::newRow("input 0 to state 1 only prints") << 0 << 1 << 0;
+        QTest::newRow("input 2 to state 1 only prints") << 2 << 1 << 0;
+    }
+
+    void inputChanges() {
+        QFETCH(int, index);
+        QFETCH(int, state);
+        QFETCH(int, triggers);
+        boardtest::installScriptedBoards({});
+        StdoutCapture console;
+        PhidgetInterface board;
+        const QByteArray startUp = console.peek();
+
+        // What the console held at each emission, seen on the emitting thread.
+        QList<QByteArray> printedAtEmission;
+        connect(&board, &PhidgetInterface::triggered,
+                [&] { printedAtEmission.append(console.peek()); });
+        // The main window's path: queued to the thread that owns the receiver.
+        QObject guiThreadReceiver;
+        int queuedTriggers = 0;
+        connect(&board, &PhidgetInterface::triggered, &guiThreadReceiver,
+                [&] { ++queuedTriggers; });
+
+        bool delivered = false;
+        std::thread library([&] {
+            delivered = boardtest::fireInputChange(boardtest::lastCreatedBoard(), index, state);
+        });
+        library.join();
+        QVERIFY(delivered);
+
+        const QByteArray line = QByteArray("Digital Input: ") + QByteArray::number(index) +
+                                " > State: " + QByteArray::number(state) + "\n";
+        QCOMPARE(console.finish(), startUp + line);
+        QCOMPARE(printedAtEmission.size(), triggers);
+        if (triggers == 1)
+            QCOMPARE(printedAtEmission.first(), startUp); // emitted before its line
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(queuedTriggers, triggers);
+    }
+
+    // Two threads keep firing input 1 going to state 1 while the interface is destroyed: no call
+    // may reach it afterwards (under the sanitizer builds, a late call is a use after free).
+    void destroyedWhileInputsChange() {
+        boardtest::installScriptedBoards({});
+        StdoutCapture console; // keeps the many input lines out of the test log
+        auto *board = new PhidgetInterface;
+        PhidgetKitHandle kit = boardtest::lastCreatedBoard();
+
+        std::atomic<bool> destroyed{false};
+        std::atomic<bool> stop{false};
+        std::atomic<int> emissions{0};
+        std::atomic<int> emissionsAfterDestruction{0};
+        std::atomic<int> firedAfterDestruction{0};
+        std::atomic<int> deliveredAfterDestruction{0};
+        connect(board, &PhidgetInterface::triggered, [&] {
+            ++emissions;
+            if (destroyed)
+                ++emissionsAfterDestruction;
+        });
+        const auto fire = [&] {
+            while (!stop) {
+                const bool afterDestruction = destroyed;
+                const bool delivered = boardtest::fireInputChange(kit, 1, 1);
+                if (afterDestruction) {
+                    ++firedAfterDestruction;
+                    if (delivered)
+                        ++deliveredAfterDestruction;
+                }
+            }
+        };
+        std::thread first(fire);
+        std::thread second(fire);
+        const auto joinAll = qScopeGuard([&] {
+            stop = true;
+            for (std::thread *thread : {&first, &second})
+                if (thread->joinable())
+                    thread->join();
+        });
+
+        QTRY_VERIFY_WITH_TIMEOUT(emissions >= 200, 60000);
+        delete board;
+        destroyed = true;
+        QTRY_VERIFY_WITH_TIMEOUT(firedAfterDestruction >= 200, 60000);
+        stop = true;
+        first.join();
+        second.join();
+
+        QCOMPARE(deliveredAfterDestruction.load(), 0);
+        QCOMPARE(emissionsAfterDestruction.load(), 0);
+    }
+
+    // A call of the handler that is running when destruction begins holds the destruction up
+    // until it has finished.
+    void destructionWaitsForTheRunningCall() {
+        boardtest::installScriptedBoards({});
+        StdoutCapture console;
+        auto *board = new PhidgetInterface;
+        PhidgetKitHandle kit = boardtest::lastCreatedBoard();
+
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool inCall = false;
+        bool released = false;
+        connect(board, &PhidgetInterface::triggered, [&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            inCall = true;
+            changed.notify_all();
+            changed.wait_for(lock, std::chrono::seconds(60), [&] { return released; });
+        });
+        const auto release = [&] {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                released = true;
+            }
+            changed.notify_all();
+        };
+        std::atomic<bool> deleted{false};
+        std::thread library([&] { boardtest::fireInputChange(kit, 1, 1); });
+        std::thread destroyer;
+        // Whatever a check below finds, the call is let go and both threads are joined.
+        const auto joinAll = qScopeGuard([&] {
+            release();
+            for (std::thread *thread : {&library, &destroyer})
+                if (thread->joinable())
+                    thread->join();
+        });
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            QVERIFY(changed.wait_for(lock, std::chrono::seconds(60), [&] { return inCall; }));
+        }
+
+        destroyer = std::thread([&] {
+            delete board;
+            deleted = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(boardtest::handlerChangeInProgress(kit), 60000);
+        const bool deletedDuringCall = deleted;
+        release();
+        library.join();
+        destroyer.join();
+
+        QVERIFY2(!deletedDuringCall, "the interface went while its handler was still running");
+        QVERIFY(deleted);
+        QVERIFY(!boardtest::fireInputChange(kit, 1, 1));
+    }
+};
+
+QTEST_GUILESS_MAIN(PhidgetInterfaceTest)
+#include "PhidgetInterfaceTest.moc"
