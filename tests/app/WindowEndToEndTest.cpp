@@ -17,10 +17,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
+// The regular files written into the folder (the board's FIFO beside them is not one).
 QStringList filesIn(const QTemporaryDir &dir) {
     return QDir(dir.path()).entryList(QDir::Files, QDir::Name);
 }
@@ -39,6 +43,7 @@ class WindowEndToEndTest : public QObject {
     std::unique_ptr<MainWindow> window;
     UdpSender sender;
     std::uint16_t port = 0;
+    QString boardFifo;
 
 private slots:
     void init();
@@ -47,11 +52,16 @@ private slots:
     void takeThenStills();
     void stillDuringTakeRaisesTheTakesNumber();
     void emptyTake();
+    void stillByTheBoard();
 };
 
 void WindowEndToEndTest::init() {
     dir = std::make_unique<QTemporaryDir>();
     QVERIFY(dir->isValid());
+    // A board of its own for each window: a board stays open until the process ends, and an
+    // earlier window's board would read lines meant for this one.
+    boardFifo = dir->filePath("board");
+    qputenv("RECORDER_BOARD", "virtual:" + QFile::encodeName(boardFifo));
     window = std::make_unique<MainWindow>();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -164,6 +174,36 @@ void WindowEndToEndTest::emptyTake() {
     QVERIFY2(take.load(dir->filePath("Take_0.fbx")), qPrintable(take.errorText()));
     QVERIFY(take.findNode("ValdCameraNode"));
     QCOMPARE(window->takeIdSpin->value(), 1);
+}
+
+// Input 1 going to state 1 on the virtual board takes a still, as the still button does; other
+// inputs and states take none.
+void WindowEndToEndTest::stillByTheBoard() {
+    const int fd = ::open(QFile::encodeName(boardFifo).constData(), O_WRONLY | O_NONBLOCK);
+    QVERIFY(fd >= 0);
+    auto write = [fd](const char *line) {
+        return ::write(fd, line, std::strlen(line)) == ssize_t(std::strlen(line));
+    };
+
+    QVERIFY(sendSample(*window, sender, port, 250)); // 00:00:05:00 at 50 Hz
+    StdoutCapture console;
+    QVERIFY(write("2 1\n1 0\n1 1\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(dir->filePath("00.00.05.00_Take_0.fbx")), 10000);
+    QCOMPARE(window->takeIdSpin->value(), 1);
+    QCOMPARE(pendingOf(*window).size(), 1);
+    QCOMPARE(pendingOf(*window).first().imageFileName, dir->filePath("00.00.05.00_Take_0.jpg"));
+
+    // Once the board has reported a later change, the earlier ones have been handled.
+    QVERIFY(write("3 1\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(console.peek().contains("Digital Input: 3 > State: 1\n"), 10000);
+    QCoreApplication::processEvents();
+    QCOMPARE(console.finish(), QByteArray("Digital Input: 2 > State: 1\n"
+                                          "Digital Input: 1 > State: 0\n"
+                                          "Digital Input: 1 > State: 1\n"
+                                          "Digital Input: 3 > State: 1\n"));
+    QCOMPARE(filesIn(*dir), QStringList{"00.00.05.00_Take_0.fbx"});
+    QCOMPARE(window->takeIdSpin->value(), 1);
+    ::close(fd);
 }
 
 QTEST_MAIN(WindowEndToEndTest)
