@@ -140,12 +140,18 @@ void MainWindow::buildWindow() {
     startAtZeroCheck->setChecked(false);
     grid->addWidget(startAtZeroCheck, 9, 1);
 
-    recordButton = makeButton(":/gfx/rec_button_red.png", 250);
+    // One size policy for all buttons; each button gets a copy that keeps its own
+    // height-for-width flag.
+    QSizePolicy buttonPolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+    buttonPolicy.setHorizontalStretch(0);
+    buttonPolicy.setVerticalStretch(0);
+
+    recordButton = makeButton(":/gfx/rec_button_red.png", 250, buttonPolicy);
     connect(recordButton, SIGNAL(clicked()), this, SLOT(startStopRecording()));
     recordButton->setIconSize(QSize(48, 48));
     grid->addWidget(recordButton, 10, 0);
 
-    stopButton = makeButton(":/gfx/stop_button_grey.png", 250);
+    stopButton = makeButton(":/gfx/stop_button_grey.png", 250, buttonPolicy);
     connect(stopButton, SIGNAL(clicked()), this, SLOT(startStopRecording()));
     stopButton->setIconSize(QSize(48, 48));
     grid->addWidget(stopButton, 10, 1);
@@ -162,7 +168,7 @@ void MainWindow::buildWindow() {
     currentTimecodeLabel->setFont(timecodeFont(30));
     grid->addWidget(currentTimecodeLabel, 12, 0);
 
-    stillButton = makeButton(":/gfx/foto_button_grey.png", 0);
+    stillButton = makeButton(":/gfx/foto_button_grey.png", 0, buttonPolicy);
     connect(stillButton, SIGNAL(clicked()), this, SLOT(saveCameraStill()));
     stillButton->setIconSize(QSize(48, 48));
     grid->addWidget(stillButton, 12, 1);
@@ -197,13 +203,9 @@ QWidget *MainWindow::buildImageSettingsGroup() {
     return imageSettingsGroup;
 }
 
-// An icon-only push button of at least 50 pixels' height. All buttons share one size policy;
-// each keeps its own height-for-width flag.
-QPushButton *MainWindow::makeButton(const char *iconPath, int minimumWidth) {
-    QSizePolicy buttonPolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
-    buttonPolicy.setHorizontalStretch(0);
-    buttonPolicy.setVerticalStretch(0);
-
+// An icon-only push button of at least 50 pixels' height.
+QPushButton *MainWindow::makeButton(const char *iconPath, int minimumWidth,
+                                    QSizePolicy buttonPolicy) {
     auto *button = new QPushButton(QIcon(QString::fromLatin1(iconPath)), QString());
     button->setMinimumHeight(50);
     if (minimumWidth > 0)

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QMutex>
+#include <QSizePolicy>
 #include <QString>
 
 class QCheckBox;
@@ -102,7 +103,7 @@ public:
 private:
     void buildWindow();
     QWidget *buildImageSettingsGroup();
-    QPushButton *makeButton(const char *iconPath, int minimumWidth);
+    QPushButton *makeButton(const char *iconPath, int minimumWidth, QSizePolicy buttonPolicy);
     // The tracking rate: the current rate item's data, read afresh at every use.
     int trackingRate() const;
 };
