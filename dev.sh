@@ -15,6 +15,7 @@ APT_PACKAGES=(
   build-essential cmake pkg-config
   qtbase5-dev libglm-dev zlib1g-dev
   libassimp-dev libbenchmark-dev
+  libhwy-dev # vector code chosen at run time: the frame conversion
   clang libclang-rt-14-dev clang-format
   locales # locale sources: the tracking text tests compile a comma locale with localedef
 )

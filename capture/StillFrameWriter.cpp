@@ -1,7 +1,54 @@
 #include "StillFrameWriter.h"
 
+#include "DeckLinkApi.h"
 #include "PixelConversion.h"
 
-// Placeholder until the frame pass lands.
+#include <QByteArray>
+#include <QImage>
+#include <QImageWriter>
+#include <iostream>
+
 StillFrameWriter::StillFrameWriter() : rgbStillBuffer(kRgbStillBytes) {}
-void StillFrameWriter::handleFrame(QList<PendingImage> &, IDeckLinkVideoInputFrame *) {}
+
+void StillFrameWriter::handleFrame(QList<PendingImage> &pending, IDeckLinkVideoInputFrame *frame) {
+    if (pending.isEmpty())
+        return;
+
+    // Every still due at this frame is written from the one conversion made for the first of them.
+    bool bufferHoldsThisFrame = false;
+    bool frameHasNoPixels = false;
+    int index = 0;
+    while (index < pending.size()) {
+        PendingImage &image = pending[index];
+        image.framesToWait -= 1;
+        if (image.framesToWait > 0) {
+            ++index;
+            continue;
+        }
+
+        if (!bufferHoldsThisFrame && !frameHasNoPixels) {
+            void *pixels = nullptr;
+            frame->GetBytes(&pixels); // the pointer is the answer; a null one means no picture
+            if (pixels) {
+                convertUyvyToRgb(static_cast<const std::uint8_t *>(pixels), rgbStillBuffer.data());
+                bufferHoldsThisFrame = true;
+            } else {
+                frameHasNoPixels = true;
+            }
+        }
+        if (frameHasNoPixels) {
+            // Nothing to save from this frame: the still stays due and is written from the next
+            // frame that has a picture. Its count rests at 0 so that waiting never runs it down
+            // towards the smallest integer.
+            image.framesToWait = 0;
+            ++index;
+            continue;
+        }
+
+        QImageWriter writer(image.imageFileName, QByteArray()); // the format follows the suffix
+        const QImage still(rgbStillBuffer.data(), kStillWidth, kStillHeight, QImage::Format_RGB888);
+        if (!writer.write(still))
+            std::cout << writer.errorString().toStdString() << std::endl;
+        pending.removeAt(index); // written or not: nothing retries
+    }
+}

@@ -11,6 +11,8 @@ class IDeckLinkVideoInputFrame;
 // The pass over the pending stills that every accepted frame makes: counts each still down and
 // writes the due ones as JPEG files from this frame. The caller holds the lock that guards
 // `pending` for the whole pass. Owns the one RGB buffer that every conversion reuses.
+// A due still meets a frame that hands out no pixel bytes: it stays in the list, due, and is
+// written from the next frame that has them.
 class StillFrameWriter {
 public:
     StillFrameWriter();
