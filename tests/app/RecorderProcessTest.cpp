@@ -64,11 +64,13 @@ public:
         else
             program.start("/bin/sh", {"-c", shellPrefix + " && exec \"$0\"", RECORDER_PROGRAM});
 
+        // Constants too, over and over: whatever is sent before the receiver opens is lost.
         stream.setInterval(2);
-        connect(&stream, &QTimer::timeout, this,
-                [this] { sender.send(kStartPort, binaryDatagram(paramsAt(kCount))); });
+        connect(&stream, &QTimer::timeout, this, [this] {
+            sender.send(kStartPort, binaryDatagram(sensorConstants(24.89, 14.0)));
+            sender.send(kStartPort, binaryDatagram(paramsAt(kCount)));
+        });
         stream.start();
-        sender.send(kStartPort, binaryDatagram(sensorConstants(24.89, 14.0)));
     }
 
     ~RunningRecorder() override {
@@ -170,7 +172,7 @@ void RecorderProcessTest::stillByTheBoard() {
     QCOMPARE(still.scene()->mNumAnimations, 0u);
     const aiCamera *camera = still.findCamera("ValdCameraNode");
     QVERIFY(camera);
-    QCOMPARE(camera->mAspect, 1920.0f / 1080.0f);
+    QVERIFY2(qFuzzyCompare(camera->mAspect, 1920.0f / 1080.0f), recorder->output.constData());
     const std::optional<double> focus =
         AssimpReadback::metadataNumber(still.findNode("ValdCameraNode"), "focus_distance_input");
     QVERIFY(focus);
