@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QMutexLocker>
 
 namespace {
 
@@ -42,6 +41,6 @@ void MainWindow::onGrabImageCheckBoxChanged() {
 }
 
 void MainWindow::handleCapturedFrame(IDeckLinkVideoInputFrame *frame) {
-    QMutexLocker lock(&pendingImagesMutex);
+    std::lock_guard<std::mutex> lock(pendingImagesMutex);
     stillFrameWriter.handleFrame(pendingImages, frame);
 }

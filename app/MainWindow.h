@@ -9,9 +9,9 @@
 
 #include <QList>
 #include <QMainWindow>
-#include <QMutex>
 #include <QSizePolicy>
 #include <QString>
+#include <mutex>
 
 class QCheckBox;
 class QComboBox;
@@ -71,9 +71,10 @@ public:
     QLabel *infoValueLabel = nullptr;
     QCheckBox *startAtZeroCheck = nullptr;
 
-    // Shared with the capture card's thread: held for every access, by either thread.
+    // Shared with the capture card's thread: held for every access, by either thread. A standard
+    // mutex, whose locking the thread checker sees (it cannot see inside Qt's library).
     QList<PendingImage> pendingImages;
-    QMutex pendingImagesMutex;
+    std::mutex pendingImagesMutex;
     bool grabImages = false; // the "Grab Images" box as the last onGrabImageCheckBoxChanged saw it
 
     QCheckBox *grabImagesCheck = nullptr;

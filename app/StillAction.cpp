@@ -7,7 +7,6 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QMutexLocker>
 #include <QSpinBox>
 
 void MainWindow::saveCameraStill() {
@@ -19,7 +18,7 @@ void MainWindow::saveCameraStill() {
         PendingImage image;
         image.framesToWait = imageDelaySpin->value();
         image.imageFileName = stillImageFileName();
-        QMutexLocker lock(&pendingImagesMutex);
+        std::lock_guard<std::mutex> lock(pendingImagesMutex);
         pendingImages.append(image);
     }
 

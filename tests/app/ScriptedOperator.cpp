@@ -10,7 +10,6 @@
 #include "MainWindow.h"
 
 #include <QApplication>
-#include <QMutexLocker>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -90,7 +89,7 @@ private:
             if (window->takeSamples.size() < 3)
                 return;
             {
-                QMutexLocker lock(&window->pendingImagesMutex);
+                std::lock_guard<std::mutex> lock(window->pendingImagesMutex);
                 // At least 50 frames (two seconds and more) are still to come before the JPEG.
                 if (window->pendingImages.size() != 1 ||
                     window->pendingImages.first().framesToWait < 50)

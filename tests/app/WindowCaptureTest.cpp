@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QMutexLocker>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -55,7 +54,7 @@ bool deliverOnCardThread(ScriptedDeckLink &card, const ScriptedFrame &frame) {
 }
 
 int pendingCount(MainWindow &window) {
-    QMutexLocker lock(&window.pendingImagesMutex);
+    std::lock_guard<std::mutex> lock(window.pendingImagesMutex);
     return window.pendingImages.size();
 }
 

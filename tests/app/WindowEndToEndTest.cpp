@@ -11,7 +11,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMutexLocker>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -30,7 +29,7 @@ QStringList filesIn(const QTemporaryDir &dir) {
 }
 
 QList<PendingImage> pendingOf(MainWindow &window) {
-    QMutexLocker lock(&window.pendingImagesMutex);
+    std::lock_guard<std::mutex> lock(window.pendingImagesMutex);
     return window.pendingImages;
 }
 
@@ -197,10 +196,15 @@ void WindowEndToEndTest::stillByTheBoard() {
     QVERIFY(write("3 1\n"));
     QTRY_VERIFY_WITH_TIMEOUT(console.peek().contains("Digital Input: 3 > State: 1\n"), 10000);
     QCoreApplication::processEvents();
-    QCOMPARE(console.finish(), QByteArray("Digital Input: 2 > State: 1\n"
-                                          "Digital Input: 1 > State: 0\n"
-                                          "Digital Input: 1 > State: 1\n"
-                                          "Digital Input: 3 > State: 1\n"));
+    // Only the board's lines: the test library may print its own warnings meanwhile.
+    QByteArrayList boardLines;
+    for (const QByteArray &line : console.finish().split('\n')) {
+        if (line.startsWith("Digital Input: "))
+            boardLines << line;
+    }
+    QCOMPARE(boardLines,
+             (QByteArrayList{"Digital Input: 2 > State: 1", "Digital Input: 1 > State: 0",
+                             "Digital Input: 1 > State: 1", "Digital Input: 3 > State: 1"}));
     QCOMPARE(filesIn(*dir), QStringList{"00.00.05.00_Take_0.fbx"});
     QCOMPARE(window->takeIdSpin->value(), 1);
     ::close(fd);
