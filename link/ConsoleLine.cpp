@@ -1,12 +1,18 @@
 #include "ConsoleLine.h"
 
-#include "TrackingReceiver.h"
-
+#include <charconv>
 #include <cstdio>
 
-void printStatusLine(const char *prefix, int status) {
+void printConsoleLine(const char *prefix, const char *text, std::uint64_t times) {
     std::fputs(prefix, stdout);
-    std::fputs(vkxNetStatusText(status), stdout);
+    std::fputs(text, stdout);
+    if (times > 1) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, times).ptr;
+        std::fputs(" (repeated ", stdout);
+        std::fwrite(digits, 1, static_cast<std::size_t>(end - digits), stdout);
+        std::fputs(" times)", stdout);
+    }
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }

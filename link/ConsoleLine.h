@@ -1,5 +1,8 @@
 #pragma once
 
-// One status line of the tracking link on standard output: the function's name with its
-// colon and blank, then the status text; flushed at once.
-void printStatusLine(const char *prefix, int status);
+#include <cstdint>
+
+// One line of the tracking link on standard output: a prefix (a function's name with its colon
+// and blank) and a text, then, for a line that stands for several, " (repeated N times)";
+// flushed at once.
+void printConsoleLine(const char *prefix, const char *text, std::uint64_t times = 1);

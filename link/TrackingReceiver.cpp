@@ -1,3 +1,4 @@
+#include "FiniteFields.h"
 #include "TrackingReceiverState.h"
 #include "TrackingText.h"
 
@@ -27,6 +28,11 @@ void storeParams(vkxReceiverState *state, const vkxCameraParams &record) {
         ++state->newRecordCount;
 }
 
+void countDrop(std::uint32_t &count) {
+    if (count < std::numeric_limits<std::uint32_t>::max())
+        ++count;
+}
+
 } // namespace
 
 int vkxNetStoreDatagram(vkxReceiverState *state, const unsigned char *datagram,
@@ -50,6 +56,8 @@ int vkxNetStoreDatagram(vkxReceiverState *state, const unsigned char *datagram,
         } else if (!vkxParseConstantsText(text, bodyLength, &record)) {
             return vkxNetInvalidVersion;
         }
+        if (!constantsFieldsAreFinite(record))
+            return vkxNetInvalidVersion;
         state->storedConstants = record;
         state->constantsAvailable = 1;
         return vkxNetOk;
@@ -63,24 +71,30 @@ int vkxNetStoreDatagram(vkxReceiverState *state, const unsigned char *datagram,
     } else if (!vkxParseParamsText(text, bodyLength, &record)) {
         return vkxNetInvalidVersion;
     }
+    if (!sampleFieldsAreFinite(record))
+        return vkxNetInvalidVersion;
     storeParams(state, record);
     return vkxNetOk;
 }
 
 int vkxNetReceive(vkxReceiverState *state) {
     unsigned char buffer[vkxMaxDatagramSize];
-    for (;;) {
+    for (int taken = 0; taken < vkxMaxDatagramsPerDrain; ++taken) {
         const long length = udp::receiveDatagram(state->udpSocket, buffer, sizeof buffer);
         if (length < 0)
             return udp::lastErrorWasWouldBlock() ? vkxNetOk : vkxNetOperationFailed;
-        if (length > vkxMaxDatagramSize)
-            return vkxNetOperationFailed; // its tail was cut off: dropped
         if (length == 0)
             return vkxNetOk; // the datagrams behind it wait for the next read
-        const int status = vkxNetStoreDatagram(state, buffer, static_cast<std::size_t>(length));
-        if (status != vkxNetOk)
-            return status;
+        // Any host may send to the port: a datagram that breaks the rules is dropped and
+        // counted, and the drain goes on, so it cannot hold back the records behind it.
+        if (length > vkxMaxDatagramSize) {
+            countDrop(state->dropped.oversized); // its tail was cut off
+            continue;
+        }
+        if (vkxNetStoreDatagram(state, buffer, static_cast<std::size_t>(length)) != vkxNetOk)
+            countDrop(state->dropped.malformed);
     }
+    return vkxNetOk; // the rest waits for the next read, so every read returns
 }
 
 int vkxNetOpen(int port, vkxHandle *handle) {
@@ -144,6 +158,14 @@ int vkxNetReadConstants(vkxHandle handle, vkxCameraConstants *constants) {
         return vkxNetDataUnavailable;
     *constants = handle->storedConstants;
     handle->constantsAvailable = 0;
+    return vkxNetOk;
+}
+
+int vkxNetTakeDropped(vkxHandle handle, vkxDroppedDatagrams *dropped) {
+    if (!isUsable(handle))
+        return vkxNetInvalidHandle;
+    *dropped = handle->dropped;
+    handle->dropped = vkxDroppedDatagrams{};
     return vkxNetOk;
 }
 

@@ -18,12 +18,14 @@ struct vkxReceiverState {
     std::int32_t writeIndex = vkxRingSize - 1; // slot last filled
     std::int32_t constantsAvailable = 0;
     vkxCameraConstants storedConstants;
+    vkxDroppedDatagrams dropped; // since the caller last took them
 };
 
-// The drain: takes every queued datagram until the socket would block (0), a zero-length
-// datagram (0), a malformed one (3) or a receive failure or oversized datagram (1).
+// The drain: takes queued datagrams until the socket would block (0), a zero-length datagram
+// (0), vkxMaxDatagramsPerDrain of them (0) or a receive failure (1). Malformed and oversized
+// datagrams are counted in dropped and the drain goes on.
 int vkxNetReceive(vkxReceiverState *state);
 
 // Checks one datagram and stores its record; answers 0, or 3 when it is malformed, in which
-// case nothing of the state changes.
+// case nothing of the state changes (the caller counts the drop).
 int vkxNetStoreDatagram(vkxReceiverState *state, const unsigned char *datagram, std::size_t length);

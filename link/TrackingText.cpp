@@ -18,7 +18,8 @@
 // - Reals are decimal only: the words for infinity and NaN and hexadecimal reals are not numbers
 //   here (a tracker writes none of them, and a NaN pose would only poison the takes), so a field
 //   written that way reads nothing and the text is malformed. A decimal real beyond the double
-//   range becomes an infinity (or zero, when too small), as correct rounding makes it.
+//   range becomes an infinity (or zero, when too small), as correct rounding makes it; the
+//   receiver then drops the record if that infinity would reach a sample or the constants.
 
 namespace {
 

@@ -1,32 +1,43 @@
-#include "ConsoleLine.h"
 #include "PoseConversion.h"
 #include "ValdWorker.h"
 
 // One read of a pass: a new constants record first (so a field of view in the same pass already
-// uses its sensor size), then the oldest waiting parameter record. Any read error is printed and
-// closes the receiver; the handle stays null until a port change opens a new one.
+// uses its sensor size), then the oldest waiting parameter record. A constants record held back
+// while the consumer is behind goes out, as the newest, in the first pass that may send it.
+// Datagrams a read's drain dropped are reported under its name and reception goes on; a failure of
+// the socket itself is printed and closes the receiver, and the handle stays null until a port
+// change opens a new one.
 bool ValdWorker::valdReadData(vkxHandle &handle, vkxCameraConstants &constants,
                               vkxCameraParams &params) {
     const int constantsStatus = vkxNetReadConstants(handle, &constants);
-    if (constantsStatus == vkxNetOk) {
-        emit constantsReceived(cameraConstantsFromRecord(constants));
-    } else if (constantsStatus != vkxNetDataUnavailable) {
-        printStatusLine("vkxNetReadConstants: ", constantsStatus);
+    reportDropped(handle, "vkxNetReadConstants: ");
+    if (constantsStatus == vkxNetOk)
+        constantsToSend = true;
+    if (constantsStatus == vkxNetOk || constantsStatus == vkxNetDataUnavailable) {
+        if (constantsToSend && admitConstants()) {
+            constantsToSend = false;
+            emit constantsReceived(cameraConstantsFromRecord(constants));
+        }
+    } else {
+        printStatus("vkxNetReadConstants: ", constantsStatus);
         vkxNetClose(handle);
         handle = nullptr;
         return false;
     }
 
     const int paramsStatus = vkxNetReadParams(handle, &params);
+    reportDropped(handle, "vkxNetReadParams: ");
     if (paramsStatus == vkxNetDataUnavailable)
         return false;
     if (paramsStatus != vkxNetOk) {
-        printStatusLine("vkxNetReadParams: ", paramsStatus);
+        printStatus("vkxNetReadParams: ", paramsStatus);
         vkxNetClose(handle);
         handle = nullptr;
         return false;
     }
 
+    if (!admitSample())
+        return false;
     emit paramsReceived(cameraDataFromParams(params, constants));
     return true;
 }

@@ -1,8 +1,7 @@
 #include "ValdWorker.h"
 
-#include "ConsoleLine.h"
-
-ValdWorker::ValdWorker(std::uint16_t port) : port(port) {
+ValdWorker::ValdWorker(std::uint16_t port, RepeatedLineLimiter::Clock consoleClock)
+    : port(port), console(std::move(consoleClock)) {
     nextPass.setSingleShot(true);
     nextPass.setInterval(0);
     connect(&nextPass, &QTimer::timeout, this, &ValdWorker::process);
@@ -17,6 +16,7 @@ void ValdWorker::init() {
 void ValdWorker::process() {
     vkxCameraParams params;
     valdReadData(receiverHandle, trackerConstants, params);
+    console.printDue();
     if (stopRequested.load()) {
         vkxNetClose(receiverHandle); // a null handle answers 2, which changes nothing
         receiverHandle = nullptr;
@@ -48,7 +48,7 @@ bool ValdWorker::openReceiver() {
     const int status = vkxNetOpen(port, &receiverHandle);
     if (status == vkxNetOk)
         return true;
-    printStatusLine("vkxNetOpen: ", status);
+    printStatus("vkxNetOpen: ", status);
     return false;
 }
 
@@ -61,4 +61,46 @@ void ValdWorker::postNextPass() {
     nextPass.start();
 }
 
-void ValdWorker::acknowledgeSample() {}
+void ValdWorker::printStatus(const char *prefix, int status) {
+    console.print(prefix, vkxNetStatusText(status));
+}
+
+void ValdWorker::reportDropped(vkxHandle handle, const char *readName) {
+    vkxDroppedDatagrams dropped;
+    if (vkxNetTakeDropped(handle, &dropped) != vkxNetOk)
+        return;
+    console.print(readName, vkxNetStatusText(vkxNetInvalidVersion), dropped.malformed);
+    console.print(readName, vkxNetStatusText(vkxNetOperationFailed), dropped.oversized);
+}
+
+bool ValdWorker::admitSample() {
+    // Only this thread raises the count, so it cannot pass the bound between test and raise.
+    if (samplesInFlight.load(std::memory_order_relaxed) >= maxSamplesInFlight) {
+        console.print("ValdWorker: ", "Sample dropped !");
+        return false;
+    }
+    samplesInFlight.fetch_add(1, std::memory_order_relaxed);
+    ++samplesEmitted;
+    return true;
+}
+
+bool ValdWorker::admitConstants() {
+    // Acknowledgements only lower the count in flight, so this never overstates them.
+    const std::uint64_t acknowledged =
+        samplesEmitted - std::uint64_t(samplesInFlight.load(std::memory_order_relaxed));
+    if (acknowledged > samplesBeforeLastConstants)
+        constantsInFlight = 0;
+    if (constantsInFlight >= maxConstantsInFlight)
+        return false;
+    ++constantsInFlight;
+    samplesBeforeLastConstants = samplesEmitted;
+    return true;
+}
+
+void ValdWorker::acknowledgeSample() {
+    // Never below zero, so a stray extra acknowledgement cannot lift the bound.
+    int inFlight = samplesInFlight.load(std::memory_order_relaxed);
+    while (inFlight > 0 && !samplesInFlight.compare_exchange_weak(inFlight, inFlight - 1,
+                                                                  std::memory_order_relaxed)) {
+    }
+}

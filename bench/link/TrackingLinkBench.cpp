@@ -1,5 +1,6 @@
-// Speed of the tracking link: checking and storing one datagram (text and binary), one receive
-// on an empty socket, and one worker pass with nothing queued.
+// Speed of the tracking link: checking and storing one datagram (text and binary), draining a
+// socket full of datagrams, one receive on an empty socket, and one worker pass with nothing
+// queued.
 
 #include "TrackingReceiverState.h"
 #include "ValdWorker.h"
@@ -22,6 +23,13 @@ namespace {
 std::vector<unsigned char> datagram(const char *typeAndEncoding, const std::string &body) {
     const std::string bytes = std::string("DMC01", 6) + typeAndEncoding + body;
     return std::vector<unsigned char>(bytes.begin(), bytes.end());
+}
+
+vkxCameraParams benchParams() {
+    vkxCameraParams params{};
+    params.modeFlags = 0x11;
+    params.lensValue = 35.0;
+    return params;
 }
 
 void storeDatagram(benchmark::State &state, const std::vector<unsigned char> &bytes) {
@@ -52,9 +60,7 @@ void BM_TextParamsEuler(benchmark::State &state) {
 BENCHMARK(BM_TextParamsEuler);
 
 void BM_BinaryParams(benchmark::State &state) {
-    vkxCameraParams params{};
-    params.modeFlags = 0x11;
-    params.lensValue = 35.0;
+    const vkxCameraParams params = benchParams();
     storeDatagram(
         state, datagram("PB", std::string(reinterpret_cast<const char *>(&params), sizeof params)));
 }
@@ -71,6 +77,85 @@ std::uint16_t freePort() {
     ::close(fd);
     return ntohs(address.sin_port);
 }
+
+// Sends datagrams to a port on 127.0.0.1 from a socket of its own.
+class LoopbackSender {
+public:
+    explicit LoopbackSender(std::uint16_t port) : fd(::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP)) {
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+    }
+    ~LoopbackSender() { ::close(fd); }
+    LoopbackSender(const LoopbackSender &) = delete;
+    LoopbackSender &operator=(const LoopbackSender &) = delete;
+    void send(const std::vector<unsigned char> &bytes) {
+        ::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr *>(&address),
+                 sizeof address);
+    }
+
+private:
+    int fd;
+    sockaddr_in address{};
+};
+
+// The drain of a socket that holds a batch of datagrams (sent untimed before each drain, few
+// enough for the socket's default queue), reported in datagrams a second.
+void drainBatches(benchmark::State &state, const std::vector<unsigned char> &bytes) {
+    constexpr int batch = 128;
+    vkxHandle handle = nullptr;
+    if (vkxNetOpen(freePort(), &handle) != vkxNetOk) {
+        state.SkipWithError("cannot open");
+        return;
+    }
+    std::uint16_t port = 0;
+    {
+        sockaddr_in address{};
+        socklen_t length = sizeof address;
+        ::getsockname(handle->udpSocket, reinterpret_cast<sockaddr *>(&address), &length);
+        port = ntohs(address.sin_port);
+    }
+    LoopbackSender sender(port);
+    vkxDroppedDatagrams dropped;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int k = 0; k < batch; ++k)
+            sender.send(bytes);
+        handle->newRecordCount = 0; // so that each count below is this batch's alone
+        state.ResumeTiming();
+        const int status = vkxNetReceive(handle);
+        state.PauseTiming();
+        vkxNetTakeDropped(handle, &dropped);
+        if (status != vkxNetOk || handle->newRecordCount + int(dropped.malformed) != batch) {
+            state.SkipWithError("the socket's queue dropped part of a batch");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * batch);
+    vkxNetClose(handle);
+}
+
+void BM_DrainBinaryParams(benchmark::State &state) {
+    const vkxCameraParams params = benchParams();
+    drainBatches(
+        state, datagram("PB", std::string(reinterpret_cast<const char *>(&params), sizeof params)));
+}
+BENCHMARK(BM_DrainBinaryParams);
+
+void BM_DrainTextParams(benchmark::State &state) {
+    drainBatches(state, datagram("PA", "I1042 10 0.99984769515639 0.0174524064372835 0 "
+                                       "-0.0174524064372835 0.99984769515639 0 0 0 1 "
+                                       "1.23456789 -0.5432109876 1.75 35.123456 0.0125 -0.0075 "
+                                       "0.00123 -0.000456 3.25 0 1234567"));
+}
+BENCHMARK(BM_DrainTextParams);
+
+// Stray datagrams are dropped at the same pace: here a text body cut short.
+void BM_DrainMalformed(benchmark::State &state) {
+    drainBatches(state, datagram("PA", "I1042 10 0.99984769515639 0.0174524064372835"));
+}
+BENCHMARK(BM_DrainMalformed);
 
 // One read on an empty socket: a receive that would block.
 void BM_ReadNothingQueued(benchmark::State &state) {

@@ -2,18 +2,22 @@
 // conversion, the order of the two signals, and the console lines of read errors.
 
 #include "LinkTestSupport.h"
+#include "TrackingReceiverState.h"
 #include "ValdWorker.h"
 
 #include <QtTest>
 #include <cmath>
+#include <fcntl.h>
 #include <limits>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(vkxCameraParams)
 
 namespace {
 
 struct Reader {
-    ValdWorker worker;
+    std::int64_t now = 0; // the console's clock, in milliseconds
+    ValdWorker worker{0, [this] { return now; }};
     vkxHandle handle = nullptr;
     std::uint16_t port = openOnFreePort(&handle);
     vkxCameraConstants constants{};
@@ -21,6 +25,9 @@ struct Reader {
     UdpSender sender;
     QSignalSpy samples{&worker, &ValdWorker::paramsReceived};
     QSignalSpy constantsSpy{&worker, &ValdWorker::constantsReceived};
+    // Takes each sample as the window does.
+    QMetaObject::Connection acknowledge = QObject::connect(&worker, &ValdWorker::paramsReceived,
+                                                           [this] { worker.acknowledgeSample(); });
 
     ~Reader() {
         if (handle)
@@ -73,8 +80,9 @@ private slots:
     void focalLength();
     void fieldsPassThrough();
     void constantsComeFirstAndServeTheSamePass();
-    void readErrorsPrintAndClose_data();
-    void readErrorsPrintAndClose();
+    void droppedDatagramsPrintAndReadingGoesOn_data();
+    void droppedDatagramsPrintAndReadingGoesOn();
+    void socketFailureCloses();
     void malformedBetweenTheTwoReads();
     void nothingNewPrintsNothing();
 };
@@ -187,12 +195,14 @@ void PoseConversionTest::fieldsPassThrough() {
     QCOMPARE(sample.timecodeFrames, -1);
 
     // Matrix values beyond single precision round as floats do, without undefined behaviour.
-    params = translationParams(1e300, -3.4028235e38, std::nan(""), 0);
+    // (A NaN or an infinity never gets here: the receiver drops such a record.)
+    params = translationParams(1e300, -3.4028235e38, 3.4028236e38, 0);
     reader.send(binaryDatagram(params));
     QVERIFY(reader.read());
     QCOMPARE(reader.lastSample().x, std::numeric_limits<double>::infinity());
     QCOMPARE(reader.lastSample().y, -double(std::numeric_limits<float>::max()));
-    QVERIFY(std::isnan(reader.lastSample().z));
+    QCOMPARE(reader.lastSample().z,
+             std::numeric_limits<double>::infinity()); // just past rounding to the largest float
 }
 
 void PoseConversionTest::constantsComeFirstAndServeTheSamePass() {
@@ -220,27 +230,64 @@ void PoseConversionTest::constantsComeFirstAndServeTheSamePass() {
     QVERIFY(std::fabs(reader.lastSample().focalLength - 11.9999999999988) < 5e-13);
 }
 
-void PoseConversionTest::readErrorsPrintAndClose_data() {
+void PoseConversionTest::droppedDatagramsPrintAndReadingGoesOn_data() {
     QTest::addColumn<QByteArray>("datagram");
-    QTest::addColumn<QByteArray>("firstLine");
+    QTest::addColumn<QByteArray>("line");
     QTest::newRow("malformed") << textDatagram('P', "1 2")
-                               << QByteArray("vkxNetReadConstants: Invalid version !\n");
+                               << QByteArray("vkxNetReadConstants: Invalid version !");
     QTest::newRow("too long") << QByteArray(5000, 'x')
-                              << QByteArray("vkxNetReadConstants: Operation failed !\n");
+                              << QByteArray("vkxNetReadConstants: Operation failed !");
 }
 
-void PoseConversionTest::readErrorsPrintAndClose() {
+// A dropped datagram prints its line and the receiver stays open; the same line again within a
+// second is held back and then printed once, with the count it stands for.
+void PoseConversionTest::droppedDatagramsPrintAndReadingGoesOn() {
     QFETCH(QByteArray, datagram);
-    QFETCH(QByteArray, firstLine);
+    QFETCH(QByteArray, line);
     Reader reader;
+    StdoutCapture capture;
     reader.send(datagram);
+    reader.send(binaryDatagram(numberedParams(4)));
+    QVERIFY(reader.read());
+    QVERIFY(reader.handle);
+    QCOMPARE(reader.lastSample().timecodeFrames, 4);
+    QCOMPARE(capture.peek(), line + '\n');
+
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        reader.send(datagram);
+        QVERIFY(!reader.read());
+    }
+    reader.now += 999;
+    reader.send(datagram);
+    QVERIFY(!reader.read());
+    QCOMPARE(capture.peek(), line + '\n'); // four held back
+    reader.now += 1;
+    reader.send(datagram);
+    QVERIFY(!reader.read());
+    QCOMPARE(capture.finish(), line + '\n' + line + " (repeated 5 times)\n");
+    QVERIFY(reader.handle);
+}
+
+// Only a failure of the socket itself closes the receiver: then each read finds no receiver,
+// and that line too comes at most once a second.
+void PoseConversionTest::socketFailureCloses() {
+    Reader reader;
+    // The receiver's descriptor now names no socket, so the receive itself fails.
+    const int notASocket = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    QVERIFY(notASocket >= 0);
+    QVERIFY(::dup2(notASocket, reader.handle->udpSocket) >= 0);
+    ::close(notASocket);
     StdoutCapture capture;
     QVERIFY(!reader.read());
     QCOMPARE(reader.handle, nullptr);
     QVERIFY(!reader.read());
     QVERIFY(!reader.read());
-    QCOMPARE(capture.finish(), firstLine + QByteArray("vkxNetReadConstants: Invalid handle !\n"
-                                                      "vkxNetReadConstants: Invalid handle !\n"));
+    reader.now += 1000;
+    QVERIFY(!reader.read());
+    QCOMPARE(capture.finish(), QByteArray("vkxNetReadConstants: Operation failed !\n"
+                                          "vkxNetReadConstants: Invalid handle !\n"
+                                          "vkxNetReadConstants: Invalid handle ! (repeated 2 "
+                                          "times)\n"));
     QCOMPARE(reader.samples.count(), 0);
 }
 
@@ -253,7 +300,7 @@ void PoseConversionTest::malformedBetweenTheTwoReads() {
     StdoutCapture capture;
     QVERIFY(!reader.read());
     QCOMPARE(capture.finish(), QByteArray("vkxNetReadParams: Invalid version !\n"));
-    QCOMPARE(reader.handle, nullptr);
+    QVERIFY(reader.handle);
     QCOMPARE(reader.constantsSpy.count(), 1);
 }
 

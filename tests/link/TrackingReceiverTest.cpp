@@ -4,6 +4,9 @@
 #include "TrackingReceiverState.h"
 
 #include <QtTest>
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -23,9 +26,20 @@ struct Receiver {
     int readConstants(vkxCameraConstants &constants) {
         return vkxNetReadConstants(handle, &constants);
     }
-    // The whole receiver state, byte for byte: ring, indices, count and constants.
+    // The whole receiver state, byte for byte: ring, indices, count and constants (the counts
+    // of dropped datagrams left out).
     QByteArray snapshot() const {
-        return QByteArray(reinterpret_cast<const char *>(handle), sizeof *handle);
+        vkxReceiverState state;
+        std::memcpy(&state, handle, sizeof state);
+        state.dropped = vkxDroppedDatagrams{};
+        return QByteArray(reinterpret_cast<const char *>(&state), sizeof state);
+    }
+    vkxDroppedDatagrams takeDropped() {
+        vkxDroppedDatagrams dropped;
+        dropped.malformed = dropped.oversized = 0xDEAD;
+        if (vkxNetTakeDropped(handle, &dropped) != vkxNetOk)
+            dropped.malformed = dropped.oversized = 0xBAD;
+        return dropped;
     }
     // The record numbers handed out until the receiver answers 4.
     std::vector<std::uint32_t> readAllIds() {
@@ -68,9 +82,11 @@ private slots:
     void onlyLatestConstantsCount();
     void eachReadDrainsBothKinds();
     void zeroLengthDatagramEndsDrain();
-    void malformedDatagramEndsDrainAndLeavesNoTrace();
+    void badDatagramsAreDroppedAndTheDrainGoesOn();
     void datagramChecks_data();
     void datagramChecks();
+    void nonFiniteFields_data();
+    void nonFiniteFields();
     void everyPrefixIsRejectedCleanly();
 };
 
@@ -206,95 +222,216 @@ void TrackingReceiverTest::zeroLengthDatagramEndsDrain() {
     QCOMPARE(receiver.readAllIds(), idRange(2, 2));
 }
 
-void TrackingReceiverTest::malformedDatagramEndsDrainAndLeavesNoTrace() {
+// Stray datagrams among good ones: each is dropped and counted, and the drain goes on past it,
+// so every good record still arrives, in order.
+void TrackingReceiverTest::badDatagramsAreDroppedAndTheDrainGoesOn() {
     Receiver receiver;
     QVERIFY(receiver.send(binaryDatagram(numberedParams(1))));
     QVERIFY(receiver.send(textDatagram('P', "I5 junk")));
     QVERIFY(receiver.send(binaryDatagram(numberedParams(2))));
+    QVERIFY(receiver.send(QByteArray(5000, 'x')));
+    QVERIFY(receiver.send(textDatagram('C', "junk")));
+    QVERIFY(receiver.send(binaryDatagram(numberedParams(3))));
     QVERIFY(waitForDatagram(receiver.handle));
     vkxCameraParams params;
-    QCOMPARE(receiver.readParams(params), int(vkxNetInvalidVersion));
-    QCOMPARE(receiver.handle->newRecordCount, 1); // record 1 stored, record 2 still queued
-    // The caller may read on: the stored record, then the one that waited behind.
-    QCOMPARE(receiver.readAllIds(), idRange(1, 2));
+    QCOMPARE(receiver.readParams(params), int(vkxNetOk));
+    QCOMPARE(params.recordId, 1u);
+    const vkxDroppedDatagrams dropped = receiver.takeDropped();
+    QCOMPARE(dropped.malformed, 2u);
+    QCOMPARE(dropped.oversized, 1u);
+    QCOMPARE(receiver.readAllIds(), idRange(2, 3));
+    QCOMPARE(receiver.takeDropped().malformed, 0u); // taking them clears the counts
+    vkxDroppedDatagrams untouched;
+    QCOMPARE(vkxNetTakeDropped(nullptr, &untouched), int(vkxNetInvalidHandle));
 }
 
 namespace {
-// Primes a receiver with records 1 and 2 and a constants record, hands out record 1, and
-// answers what each further read gives until 4: a record number, or minus a failure code.
-QList<int> readsAfter(Receiver &receiver, const QByteArray &datagram, bool &traceless) {
+enum Verdict { Stored, Ignored, Malformed, Oversized };
+
+// Primes a receiver with records 1 and 2 and a constants record and hands out record 1 and the
+// constants. Then the datagram alone: a constants read drains it, and the verdict follows from
+// what that read answers, whether the state changed and what was dropped. Then record 3 behind
+// it: answers the record numbers handed out until 4.
+QList<int> readsAfter(Receiver &receiver, const QByteArray &datagram, Verdict &verdict) {
     receiver.send(binaryDatagram(numberedParams(1)));
     receiver.send(binaryDatagram(numberedParams(2)));
     receiver.send(binaryDatagram(sensorConstants(36, 24)));
     waitForDatagram(receiver.handle);
     vkxCameraParams params;
     receiver.readParams(params);
+    vkxCameraConstants constants;
+    receiver.readConstants(constants);
     const QByteArray before = receiver.snapshot();
 
     receiver.send(datagram);
-    receiver.send(binaryDatagram(numberedParams(3))); // queued behind it
+    waitForDatagram(receiver.handle);
+    const int status = receiver.readConstants(constants);
+    const vkxDroppedDatagrams dropped = receiver.takeDropped();
+    const bool unchanged = status == vkxNetDataUnavailable && receiver.snapshot() == before;
+    if (unchanged && dropped.malformed == 1 && dropped.oversized == 0)
+        verdict = Malformed;
+    else if (unchanged && dropped.malformed == 0 && dropped.oversized == 1)
+        verdict = Oversized;
+    else if (unchanged && dropped.malformed == 0 && dropped.oversized == 0)
+        verdict = Ignored;
+    else
+        verdict = Stored;
+
+    receiver.send(binaryDatagram(numberedParams(3)));
     waitForDatagram(receiver.handle);
     QList<int> reads;
-    int status;
-    while ((status = receiver.readParams(params)) != vkxNetDataUnavailable && reads.size() < 40) {
-        if (reads.isEmpty())
-            traceless = status != vkxNetOk && receiver.snapshot() == before;
-        reads.append(status == vkxNetOk ? int(params.recordId) : -status);
-    }
+    int result;
+    while ((result = receiver.readParams(params)) != vkxNetDataUnavailable && reads.size() < 40)
+        reads.append(result == vkxNetOk ? int(params.recordId) : -result);
     return reads;
 }
 } // namespace
 
 void TrackingReceiverTest::datagramChecks_data() {
     QTest::addColumn<QByteArray>("datagram");
+    QTest::addColumn<int>("verdict");
     QTest::addColumn<QList<int>>("reads");
 
-    const QList<int> malformed{-3, 2, 3};
-    const QList<int> tooLong{-1, 2, 3};
+    const QList<int> skipped{2, 3};
     const QList<int> accepted{2, 7, 3};
     const QByteArray params = binaryDatagram(numberedParams(7));
     const QByteArray constants = binaryDatagram(sensorConstants(36, 24));
     const QByteArray text = textDatagram('P', paramsText).replace("I9", "I7");
     const QByteArray paddedText = text + QByteArray(4096 - text.size(), '\n');
 
-    QTest::newRow("zero bytes") << QByteArray() << QList<int>{2, 3};
-    QTest::newRow("header only") << datagramHeader('P', 'A') << malformed;
-    QTest::newRow("nine bytes") << sized(datagramHeader('P', 'B'), 9, 0) << malformed;
-    QTest::newRow("binary params of 207 bytes") << params.left(207) << malformed;
-    QTest::newRow("binary params of 208 bytes") << params << accepted;
-    QTest::newRow("binary params of 209 bytes") << params + '\0' << malformed;
-    QTest::newRow("binary params of 4096 bytes") << sized(params, 4096, 0) << malformed;
-    QTest::newRow("binary params of 4097 bytes") << sized(params, 4097, 0) << tooLong;
-    QTest::newRow("binary params of 65507 bytes") << sized(params, 65507, 0) << tooLong;
-    QTest::newRow("binary constants of 71 bytes") << constants.left(71) << malformed;
-    QTest::newRow("binary constants of 72 bytes") << constants << QList<int>{2, 3};
-    QTest::newRow("binary constants of 73 bytes") << constants + '\0' << malformed;
-    QTest::newRow("text to the last of 4096 bytes") << paddedText << accepted;
-    QTest::newRow("text of 4097 bytes") << paddedText + ' ' << tooLong;
-    QTest::newRow("text with zero byte and junk") << text + QByteArray("\0 junk", 6) << accepted;
-    QTest::newRow("malformed parameter text") << textDatagram('P', "11 1 2 3") << malformed;
-    QTest::newRow("malformed constants text") << textDatagram('C', "1920 1080") << malformed;
+    QTest::newRow("zero bytes") << QByteArray() << int(Ignored) << skipped;
+    QTest::newRow("header only") << datagramHeader('P', 'A') << int(Malformed) << skipped;
+    QTest::newRow("nine bytes") << sized(datagramHeader('P', 'B'), 9, 0) << int(Malformed)
+                                << skipped;
+    QTest::newRow("binary params of 207 bytes") << params.left(207) << int(Malformed) << skipped;
+    QTest::newRow("binary params of 208 bytes") << params << int(Stored) << accepted;
+    QTest::newRow("binary params of 209 bytes") << params + '\0' << int(Malformed) << skipped;
+    QTest::newRow("binary params of 4096 bytes")
+        << sized(params, 4096, 0) << int(Malformed) << skipped;
+    QTest::newRow("binary params of 4097 bytes")
+        << sized(params, 4097, 0) << int(Oversized) << skipped;
+    QTest::newRow("binary params of 65507 bytes")
+        << sized(params, 65507, 0) << int(Oversized) << skipped;
+    QTest::newRow("binary constants of 71 bytes")
+        << constants.left(71) << int(Malformed) << skipped;
+    QTest::newRow("binary constants of 72 bytes") << constants << int(Stored) << skipped;
+    QTest::newRow("binary constants of 73 bytes") << constants + '\0' << int(Malformed) << skipped;
+    QTest::newRow("text to the last of 4096 bytes") << paddedText << int(Stored) << accepted;
+    QTest::newRow("text of 4097 bytes") << paddedText + ' ' << int(Oversized) << skipped;
+    QTest::newRow("text with zero byte and junk")
+        << text + QByteArray("\0 junk", 6) << int(Stored) << accepted;
+    QTest::newRow("malformed parameter text")
+        << textDatagram('P', "11 1 2 3") << int(Malformed) << skipped;
+    QTest::newRow("malformed constants text")
+        << textDatagram('C', "1920 1080") << int(Malformed) << skipped;
     QTest::newRow("sixth magic byte not zero")
-        << QByteArray(params).replace(5, 1, "!") << malformed;
-    QTest::newRow("wrong magic letter") << QByteArray(params).replace(0, 1, "d") << malformed;
-    QTest::newRow("lower-case record type") << QByteArray(params).replace(6, 1, "p") << malformed;
-    QTest::newRow("lower-case encoding") << QByteArray(params).replace(7, 1, "b") << malformed;
-    QTest::newRow("unknown record type") << QByteArray(params).replace(6, 1, "X") << malformed;
+        << QByteArray(params).replace(5, 1, "!") << int(Malformed) << skipped;
+    QTest::newRow("wrong magic letter")
+        << QByteArray(params).replace(0, 1, "d") << int(Malformed) << skipped;
+    QTest::newRow("lower-case record type")
+        << QByteArray(params).replace(6, 1, "p") << int(Malformed) << skipped;
+    QTest::newRow("lower-case encoding")
+        << QByteArray(params).replace(7, 1, "b") << int(Malformed) << skipped;
+    QTest::newRow("unknown record type")
+        << QByteArray(params).replace(6, 1, "X") << int(Malformed) << skipped;
 }
 
 void TrackingReceiverTest::datagramChecks() {
     QFETCH(QByteArray, datagram);
+    QFETCH(int, verdict);
     QFETCH(QList<int>, reads);
     Receiver receiver;
     QVERIFY(receiver.port);
-    bool traceless = false;
-    QCOMPARE(readsAfter(receiver, datagram, traceless), reads);
-    QCOMPARE(traceless, reads.first() < 0); // a failed read changed nothing of the state
+    Verdict actual = Stored;
+    QCOMPARE(readsAfter(receiver, datagram, actual), reads);
+    QCOMPARE(int(actual), verdict);
 }
 
-// Every proper prefix of a binary datagram and of a text datagram, each sent on its own: the
-// read answers 3 and the receiver's state stays exactly as it was, except for text prefixes
-// that still end in a digit of the last field, which are well formed.
+namespace {
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+QByteArray withLens(double lens, std::uint32_t flags = 0) {
+    vkxCameraParams params = numberedParams(7);
+    params.modeFlags = flags;
+    params.lensValue = lens;
+    return binaryDatagram(params);
+}
+QByteArray withPoseValue(int element, double value, std::uint32_t flags) {
+    vkxCameraParams params = numberedParams(7);
+    params.modeFlags = flags;
+    params.poseValues[element] = value;
+    return binaryDatagram(params);
+}
+} // namespace
+
+// A NaN or an infinity in a real that reaches a sample or the constants makes the record
+// malformed, whether it was sent in binary or came from a text number beyond the double range.
+// Reals that nothing reads may hold anything.
+void TrackingReceiverTest::nonFiniteFields_data() {
+    QTest::addColumn<QByteArray>("datagram");
+    QTest::addColumn<bool>("stored");
+
+    vkxCameraParams params = numberedParams(7);
+    params.focusDistance = -infinity;
+    QTest::newRow("binary focus distance minus infinity") << binaryDatagram(params) << false;
+    params = numberedParams(7);
+    params.centerShiftY = notANumber;
+    QTest::newRow("binary centre shift NaN") << binaryDatagram(params) << false;
+    QTest::newRow("binary lens NaN") << withLens(notANumber) << false;
+    QTest::newRow("binary lens as largest double") << withLens(1.7976931348623157e308) << true;
+    QTest::newRow("binary translation infinite") << withPoseValue(13, infinity, 0) << false;
+    QTest::newRow("binary six-value roll NaN")
+        << withPoseValue(5, notANumber, vkxMode::euler) << false;
+    QTest::newRow("binary six-value unused element NaN")
+        << withPoseValue(6, notANumber, vkxMode::euler) << true;
+    QTest::newRow("binary matrix bottom row NaN, not inverted")
+        << withPoseValue(15, notANumber, 0) << true;
+    QTest::newRow("binary matrix bottom row NaN, inverted")
+        << withPoseValue(15, notANumber, vkxMode::studioToCamera) << false;
+    params = numberedParams(7);
+    params.spareReal = infinity;
+    QTest::newRow("binary spare real infinite") << binaryDatagram(params) << true;
+
+    vkxCameraConstants constants = sensorConstants(36, 24);
+    constants.sensorHeight = notANumber;
+    QTest::newRow("binary sensor height NaN") << binaryDatagram(constants) << false;
+    constants = sensorConstants(36, 24);
+    constants.spareReal2 = notANumber;
+    QTest::newRow("binary constants spare real NaN") << binaryDatagram(constants) << true;
+
+    QTest::newRow("text lens beyond the double range")
+        << textDatagram('P', "11 1 2 3 0 0 0 1e999 0 0 0 0 0 0 42") << false;
+    QTest::newRow("text six-value pose beyond the double range")
+        << textDatagram('P', "11 1 -2e400 3 0 0 0 35 0 0 0 0 0 0 42") << false;
+    QTest::newRow("text spare real beyond the double range")
+        << textDatagram('P', "11 1 2 3 0 0 0 35 0 0 0 0 0 1e999 42") << true;
+    QTest::newRow("text sensor width beyond the double range")
+        << textDatagram('C', "1920 1080 0 0 0 0 1e999 24 0 0") << false;
+    QTest::newRow("text constants spare real beyond the double range")
+        << textDatagram('C', "1920 1080 0 0 0 0 36 24 0 -1e999") << true;
+}
+
+void TrackingReceiverTest::nonFiniteFields() {
+    QFETCH(QByteArray, datagram);
+    QFETCH(bool, stored);
+    Receiver receiver;
+    QVERIFY(receiver.send(datagram));
+    QVERIFY(waitForDatagram(receiver.handle));
+    const QByteArray before = receiver.snapshot();
+    vkxCameraParams params;
+    vkxCameraConstants constants;
+    const int paramsStatus = receiver.readParams(params);
+    const int constantsStatus = receiver.readConstants(constants);
+    QCOMPARE(paramsStatus == vkxNetOk || constantsStatus == vkxNetOk, stored);
+    QCOMPARE(receiver.takeDropped().malformed, stored ? 0u : 1u);
+    if (!stored)
+        QCOMPARE(receiver.snapshot(), before);
+}
+
+// Every proper prefix of a binary datagram and of a text datagram, each sent on its own: it is
+// dropped as malformed and the receiver's state stays exactly as it was, except for text
+// prefixes that still end in a digit of the last field, which are well formed.
 void TrackingReceiverTest::everyPrefixIsRejectedCleanly() {
     Receiver receiver;
     QVERIFY(receiver.port);
@@ -315,13 +452,13 @@ void TrackingReceiverTest::everyPrefixIsRejectedCleanly() {
             QVERIFY(receiver.send(whole.left(length)));
             QVERIFY(waitForDatagram(receiver.handle));
             const bool wellFormed = whole == text && length > framesAt;
-            const int status = receiver.readConstants(constants);
+            QCOMPARE(receiver.readConstants(constants), int(vkxNetDataUnavailable));
             if (!wellFormed) {
-                QCOMPARE(status, int(vkxNetInvalidVersion));
+                QCOMPARE(receiver.takeDropped().malformed, 1u);
                 QCOMPARE(receiver.snapshot(), before);
                 continue;
             }
-            QCOMPARE(status, int(vkxNetDataUnavailable));
+            QCOMPARE(receiver.takeDropped().malformed, 0u);
             QCOMPARE(receiver.readAllIds(), (std::vector<std::uint32_t>{1, 9}));
             QVERIFY(receiver.send(binaryDatagram(numberedParams(1)))); // back to one waiting
             QVERIFY(waitForDatagram(receiver.handle));

@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QThread>
 #include <QtTest>
+#include <atomic>
 #include <functional>
 
 namespace {
@@ -22,8 +23,14 @@ signals:
 
 class WorkerRig {
 public:
-    explicit WorkerRig(std::uint16_t port) : worker(new ValdWorker(port)) {
+    explicit WorkerRig(std::uint16_t port)
+        : worker(new ValdWorker(port, [this] { return now.load(); })) {
         QObject::connect(worker, &ValdWorker::paramsReceived, &relay, &Relay::sample);
+        // Takes each sample as the window does, unless a test plays a consumer that has stalled.
+        QObject::connect(&relay, &Relay::sample, [this] {
+            if (acknowledging)
+                worker->acknowledgeSample();
+        });
         QObject::connect(worker, &ValdWorker::constantsReceived, &relay, &Relay::constants);
         QObject::connect(worker, &ValdWorker::finished, &relay, &Relay::finished);
         worker->moveToThread(&thread);
@@ -77,7 +84,17 @@ public:
         return true;
     }
 
+    // Waits until count samples in all have reached this thread; false after 10 s without one.
+    bool waitForSamples(int count) {
+        while (samples.count() < count)
+            if (!samples.wait(10000))
+                return false;
+        return samples.count() == count;
+    }
+
     bool polling = true; // whether the test expects the loop to run at the end
+    bool acknowledging = true;
+    std::atomic<std::int64_t> now{0}; // the worker's console clock, in milliseconds
 
     QThread thread;
     ValdWorker *worker;
@@ -100,6 +117,19 @@ bool isLineThenInvalidHandles(const QByteArray &output, const QByteArray &first,
     return lines >= minimum && rest == invalidHandle.repeated(lines);
 }
 
+// The samples that the console's lines report dropped: one for a plain line, N for a line that
+// stands for N.
+int droppedSamples(const QByteArray &output) {
+    int dropped = 0;
+    for (const QByteArray &line : output.split('\n')) {
+        if (line == "ValdWorker: Sample dropped !")
+            dropped += 1;
+        else if (line.startsWith("ValdWorker: Sample dropped ! (repeated "))
+            dropped += line.mid(39).split(' ').first().toInt();
+    }
+    return dropped;
+}
+
 } // namespace
 
 class ValdWorkerTest : public QObject {
@@ -111,9 +141,13 @@ private slots:
     void busyPortAtStartRunsNoPass();
     void portThatOpensAfterFailedStartStartsTheLoop();
     void portZeroLeavesTheLoopWithoutReceiver();
-    void malformedDatagramClosesUntilPortChange();
+    void strayDatagramsAmongGoodOnes_data();
+    void strayDatagramsAmongGoodOnes();
     void portChangesKeepOneChainOfPasses();
     void stopWithoutReceiverStillFinishes();
+    void repeatedLineAtMostOnceASecond();
+    void samplesInFlightAreBounded();
+    void constantsInFlightAreBounded();
 };
 
 void ValdWorkerTest::initTestCase() {
@@ -209,26 +243,46 @@ void ValdWorkerTest::portZeroLeavesTheLoopWithoutReceiver() {
     QVERIFY2(isLineThenInvalidHandles(output, openFailed, 1), output.left(200).constData());
 }
 
-void ValdWorkerTest::malformedDatagramClosesUntilPortChange() {
+void ValdWorkerTest::strayDatagramsAmongGoodOnes_data() {
+    QTest::addColumn<QByteArray>("stray");
+    QTest::addColumn<QByteArray>("status");
+    QTest::newRow("malformed") << textDatagram('P', "not a record")
+                               << QByteArray("Invalid version !");
+    QTest::newRow("oversized") << QByteArray(5000, 'x') << QByteArray("Operation failed !");
+}
+
+// Every good record around a stray datagram arrives, in order; the stray one is printed once.
+void ValdWorkerTest::strayDatagramsAmongGoodOnes() {
+    QFETCH(QByteArray, stray);
+    QFETCH(QByteArray, status);
     StdoutCapture capture;
-    const std::uint16_t first = freePort();
-    WorkerRig rig(first);
+    const std::uint16_t port = freePort();
+    WorkerRig rig(port);
     UdpSender sender;
-    QVERIFY(sender.send(first, textDatagram('P', "not a record")));
-    QVERIFY(rig.turnUntil([&] { return capture.peek().contains(invalidHandle); }));
-    const std::uint16_t second = freePort();
-    rig.changePort(second);
-    rig.barrier();
-    QVERIFY(sender.send(second, binaryDatagram(numberedParams(2))));
-    QVERIFY(rig.samples.wait(5000));
+    // Three bursts that each fit the ring, with a stray datagram inside each.
+    int sent = 0;
+    for (int burst = 0; burst < 3; ++burst) {
+        for (int k = 0; k < 6; ++k)
+            QVERIFY(sender.send(port, binaryDatagram(numberedParams(std::uint32_t(++sent)))));
+        QVERIFY(sender.send(port, stray));
+        for (int k = 0; k < 6; ++k)
+            QVERIFY(sender.send(port, binaryDatagram(numberedParams(std::uint32_t(++sent)))));
+        QVERIFY(rig.waitForSamples(sent));
+    }
+    for (int k = 0; k < sent; ++k)
+        QCOMPARE(rig.samples.at(k).first().value<CameraData>().timecodeFrames, k + 1);
     QVERIFY(rig.requestStop());
-    QCOMPARE(rig.samples.count(), 1);
-    QCOMPARE(rig.samples.first().first().value<CameraData>().timecodeFrames, 2);
+    QCOMPARE(rig.finished.count(), 1);
+    // The datagram may meet either read of a pass, so either function names it; repeats within
+    // the same second of the console's clock are held back, so each line comes at most once.
     const QByteArray output = capture.finish();
-    // The datagram may meet either read of a pass, so either function names the failure.
-    QVERIFY2(isLineThenInvalidHandles(output, "vkxNetReadConstants: Invalid version !\n", 1) ||
-                 isLineThenInvalidHandles(output, "vkxNetReadParams: Invalid version !\n", 1),
-             output.left(200).constData());
+    QList<QByteArray> lines = output.split('\n');
+    QCOMPARE(lines.takeLast(), QByteArray());
+    QVERIFY2(lines.size() == 1 || (lines.size() == 2 && lines.first() != lines.last()),
+             output.constData());
+    for (const QByteArray &line : lines)
+        QVERIFY2(line == "vkxNetReadConstants: " + status || line == "vkxNetReadParams: " + status,
+                 output.constData());
 }
 
 void ValdWorkerTest::portChangesKeepOneChainOfPasses() {
@@ -248,18 +302,102 @@ void ValdWorkerTest::portChangesKeepOneChainOfPasses() {
 
 void ValdWorkerTest::stopWithoutReceiverStillFinishes() {
     StdoutCapture capture;
-    const std::uint16_t port = freePort();
-    WorkerRig rig(port);
-    UdpSender sender;
-    QVERIFY(sender.send(port, QByteArray(4097, 'x')));
-    QVERIFY(rig.turnUntil([&] { return capture.peek().contains("Operation failed"); }));
+    WorkerRig rig(freePort());
+    rig.changePort(0);
+    QVERIFY(rig.turnUntil([&] { return capture.peek().contains(invalidHandle); }));
     QVERIFY(rig.requestStop());
     QCOMPARE(rig.finished.count(), 1);
     QCOMPARE(rig.samples.count(), 0);
     const QByteArray output = capture.finish();
-    QVERIFY2(isLineThenInvalidHandles(output, "vkxNetReadConstants: Operation failed !\n", 0) ||
-                 isLineThenInvalidHandles(output, "vkxNetReadParams: Operation failed !\n", 0),
-             output.left(200).constData());
+    QVERIFY2(isLineThenInvalidHandles(output, openFailed, 1), output.left(200).constData());
+}
+
+// Without a receiver every pass fails its read; within one second of the console's clock that
+// line is printed once, and the next second brings one line with the count it stands for.
+void ValdWorkerTest::repeatedLineAtMostOnceASecond() {
+    StdoutCapture capture;
+    WorkerRig rig(freePort());
+    rig.changePort(0);
+    QVERIFY(rig.turnUntil([&] { return capture.peek().contains(invalidHandle); }));
+    for (int turn = 0; turn < 20; ++turn)
+        rig.barrier(); // many more passes, each failing its read
+    QCOMPARE(capture.peek(), openFailed + invalidHandle);
+    rig.now += 1000;
+    QVERIFY(rig.turnUntil([&] { return capture.peek().count('\n') == 3; }));
+    QVERIFY(rig.requestStop());
+    const QByteArray output = capture.finish();
+    const QList<QByteArray> lines = output.split('\n');
+    QCOMPARE(lines.size(), 4); // three lines and the empty rest
+    QVERIFY2(lines[2].startsWith("vkxNetReadConstants: Invalid handle ! (repeated "),
+             output.constData());
+    QVERIFY(lines[2].mid(48).split(' ').first().toInt() >= 2);
+}
+
+// A consumer that has stalled: samples beyond the bound in flight are dropped and reported, and
+// acknowledging lets new ones through again.
+void ValdWorkerTest::samplesInFlightAreBounded() {
+    StdoutCapture capture;
+    const std::uint16_t port = freePort();
+    WorkerRig rig(port);
+    rig.acknowledging = false;
+    UdpSender sender;
+    constexpr int batch = 15; // fits the receiver's ring however the passes fall
+    int sent = 0;
+    while (sent < ValdWorker::maxSamplesInFlight) {
+        for (int k = 0; k < batch && sent < ValdWorker::maxSamplesInFlight; ++k)
+            QVERIFY(sender.send(port, binaryDatagram(numberedParams(std::uint32_t(++sent)))));
+        QVERIFY(rig.waitForSamples(sent));
+    }
+    for (int k = 0; k < 10; ++k)
+        QVERIFY(sender.send(port, binaryDatagram(numberedParams(std::uint32_t(++sent)))));
+    // Each turn moves the console's clock a second on, so every held-back count comes out.
+    QVERIFY(rig.turnUntil([&] {
+        rig.now += 1000;
+        return droppedSamples(capture.peek()) == 10;
+    }));
+    QCOMPARE(capture.peek().left(29), QByteArray("ValdWorker: Sample dropped !\n"));
+    QCOMPARE(rig.samples.count(), ValdWorker::maxSamplesInFlight);
+
+    for (int k = 0; k < 3; ++k)
+        rig.worker->acknowledgeSample();
+    for (int k = 0; k < 3; ++k)
+        QVERIFY(sender.send(port, binaryDatagram(numberedParams(std::uint32_t(++sent)))));
+    QVERIFY(rig.waitForSamples(ValdWorker::maxSamplesInFlight + 3));
+    QCOMPARE(rig.samples.last().first().value<CameraData>().timecodeFrames, sent);
+    QVERIFY(rig.requestStop());
+    QCOMPARE(droppedSamples(capture.finish()), 10);
+}
+
+// A flood of constants records before any sample: beyond the bound the newest is held back,
+// and goes out once an acknowledged sample shows that the consumer has caught up.
+void ValdWorkerTest::constantsInFlightAreBounded() {
+    const std::uint16_t port = freePort();
+    WorkerRig rig(port);
+    UdpSender sender;
+    int sent = 0;
+    while (rig.constants.count() < ValdWorker::maxConstantsInFlight) {
+        QVERIFY(sender.send(port, binaryDatagram(sensorConstants(++sent, 24))));
+        QVERIFY(rig.constants.wait(5000));
+    }
+    for (int k = 0; k < 5; ++k)
+        QVERIFY(sender.send(port, binaryDatagram(sensorConstants(++sent, 24))));
+    for (int turn = 0; turn < 20; ++turn)
+        rig.barrier(); // many passes, none of which may send them
+    QCOMPARE(rig.constants.count(), ValdWorker::maxConstantsInFlight);
+
+    // A field of view already uses the newest sensor width.
+    vkxCameraParams params = numberedParams(1);
+    params.modeFlags = vkxMode::fieldOfView;
+    params.lensValue = 90;
+    QVERIFY(sender.send(port, binaryDatagram(params)));
+    QVERIFY(rig.waitForSamples(1)); // and acknowledged, as the window does
+    QVERIFY(std::fabs(rig.samples.first().first().value<CameraData>().focalLength - sent / 2.0) <
+            1e-9);
+    QVERIFY(
+        rig.turnUntil([&] { return rig.constants.count() > ValdWorker::maxConstantsInFlight; }));
+    QCOMPARE(rig.constants.count(), ValdWorker::maxConstantsInFlight + 1);
+    QCOMPARE(rig.constants.last().first().value<CameraConstants>().sensorWidth, double(sent));
+    QVERIFY(rig.requestStop());
 }
 
 QTEST_GUILESS_MAIN(ValdWorkerTest)
