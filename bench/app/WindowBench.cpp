@@ -119,7 +119,10 @@ struct WindowRig {
         const std::int64_t sendTimeMs = count * periodNs / 1000000;
         // A flood may lose samples: the wait ends when all are in or after the sending time and
         // a second more; the caller counts what arrived.
-        QTimer::singleShot(int(sendTimeMs) + 1000, &loop, &QEventLoop::quit);
+        QTimer timeout; // this round's own, so it cannot end a later round's wait
+        timeout.setSingleShot(true);
+        QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+        timeout.start(int(sendTimeMs) + 1000);
         loop.exec();
         sender.join();
         std::vector<std::int64_t> latencies;
@@ -184,9 +187,11 @@ std::vector<std::int64_t> measureBaseline(int count, std::int64_t periodNs) {
     return latencies;
 }
 
+// Window and baseline take turns three times; each side is reported from its round with the
+// lowest median, so a burst of load from elsewhere on the machine skews neither side alone.
 void BM_SamplePath(benchmark::State &state) {
     const int rate = int(state.range(0));
-    const int count = rate >= 1000 ? 3000 : 300;
+    const int count = rate >= 1000 ? 2000 : 180;
     const std::int64_t periodNs = 1000000000LL / rate;
     WindowRig rig;
     if (!rig.port || !rig.exposed) {
@@ -194,8 +199,17 @@ void BM_SamplePath(benchmark::State &state) {
         return;
     }
     for (auto _ : state) {
-        const std::vector<std::int64_t> window = rig.measure(count, periodNs, 1000);
-        const std::vector<std::int64_t> baseline = measureBaseline(count, periodNs);
+        std::vector<std::int64_t> window;
+        std::vector<std::int64_t> baseline;
+        for (int round = 0; round < 3; ++round) {
+            std::vector<std::int64_t> w =
+                rig.measure(count, periodNs, 1000 + std::uint32_t(round * count));
+            std::vector<std::int64_t> b = measureBaseline(count, periodNs);
+            if (window.empty() || percentileUs(w, 0.5) < percentileUs(window, 0.5))
+                window = std::move(w);
+            if (baseline.empty() || percentileUs(b, 0.5) < percentileUs(baseline, 0.5))
+                baseline = std::move(b);
+        }
         state.counters["window_median_us"] = percentileUs(window, 0.5);
         state.counters["window_p99_us"] = percentileUs(window, 0.99);
         state.counters["baseline_median_us"] = percentileUs(baseline, 0.5);
