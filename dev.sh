@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Developer entry point: installs what is missing, builds, and runs.
 #   ./dev.sh run     builds the program and starts its window (arguments go to the program)
-#   ./dev.sh test    normal, sanitizer and thread-sanitizer builds, the whole test suite on each,
-#                    then fuzzing
+#   ./dev.sh test [ctest args...]   normal, sanitizer and thread-sanitizer builds, the test suite
+#                    on each (the arguments, e.g. -R fbx, go to ctest), then fuzzing
 #   ./dev.sh bench   Release build, then every benchmark
 #   ./dev.sh format  check that the sources follow .clang-format
 set -euo pipefail
@@ -10,6 +10,7 @@ cd "$(dirname "$0")"
 ROOT=$(pwd)
 JOBS=$(nproc)
 FUZZ_SECONDS=${FUZZ_SECONDS:-60}
+WERROR=${WERROR:-OFF} # ON: warnings fail the build (CI)
 
 APT_PACKAGES=(
   build-essential cmake pkg-config
@@ -46,15 +47,21 @@ install_deps() {
 
 configure_and_build() { # dir, extra cmake args...
   local dir=$1; shift
-  cmake -S "$ROOT" -B "$dir" "$@"
+  cmake -S "$ROOT" -B "$dir" -DCMAKE_COMPILE_WARNING_AS_ERROR="$WERROR" "$@"
   cmake --build "$dir" -j "$JOBS"
 }
 
-run_tests() { # dir
-  (cd "$1" && ctest -j "$JOBS" --output-on-failure)
+run_tests() { # dir, ctest args...
+  local dir=$1; shift
+  (cd "$dir" && ctest -j "$JOBS" --output-on-failure "$@")
 }
 
 cmd_test() {
+  # libFuzzer reads 0 as "no limit": the run would never end.
+  if ! [[ "$FUZZ_SECONDS" =~ ^[1-9][0-9]*$ ]]; then
+    echo "FUZZ_SECONDS must be a whole number of seconds above 0, not '$FUZZ_SECONDS'" >&2
+    exit 2
+  fi
   install_deps
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -62,11 +69,11 @@ cmd_test() {
 
   echo "== normal build"
   configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  run_tests build
+  run_tests build "$@"
 
   echo "== sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
   configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DBUILD_BENCHMARKS=OFF
-  run_tests build-asan
+  run_tests build-asan "$@"
 
   echo "== thread sanitizer build (ThreadSanitizer)"
   # Every test again, for the ones with threads of their own: the tracking worker's QThread, the
@@ -77,7 +84,7 @@ cmd_test() {
   # still checked, and nothing of ours is suppressed.
   configure_and_build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE_THREAD=ON \
     -DBUILD_BENCHMARKS=OFF
-  TSAN_OPTIONS="ignore_noninstrumented_modules=1:second_deadlock_stack=1" run_tests build-tsan
+  TSAN_OPTIONS="ignore_noninstrumented_modules=1:second_deadlock_stack=1" run_tests build-tsan "$@"
 
   echo "== fuzzing (${FUZZ_SECONDS} s per entry point)"
   CC=clang CXX=clang++ configure_and_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \

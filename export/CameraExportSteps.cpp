@@ -43,7 +43,7 @@ void setUpLens(fbx::Camera &camera, const CameraConstants &constants) {
     camera.setApertureHeight(constants.sensorHeight / kMillimetresPerInch);
 }
 
-fbx::Property &createUserProperty(fbx::Node &node, fbx::DataType type, const char *name) {
+fbx::Property &createNodeUserProperty(fbx::Node &node, fbx::DataType type, const char *name) {
     return *node.createUserProperty(type, name, "", true);
 }
 
@@ -57,8 +57,8 @@ int findWriterFormat(const fbx::IOPluginRegistry &registry, const char *needle) 
     return registry.nativeWriterFormat();
 }
 
-void exportScene(fbx::Manager &manager, fbx::Scene &scene, const std::string &fileName,
-                 int format) {
+void exportAndReport(fbx::Manager &manager, fbx::Scene &scene, const std::string &fileName,
+                     int format) {
     fbx::Exporter &exporter = *fbx::Exporter::create(manager, "Exporter");
     const bool initialised = exporter.initialize(fileName, format, manager.ioSettings());
     if (!initialised)

@@ -5,7 +5,7 @@
 // search and the export with its console report.
 
 #include "CameraTypes.h"
-#include "FbxSdk.h"
+#include "FbxWriting.h"
 
 #include <string>
 
@@ -28,7 +28,7 @@ void setUpLens(fbx::Camera &camera, const CameraConstants &constants);
 
 // Creates a user property on `node` with an empty label and the duplicate
 // check on.
-fbx::Property &createUserProperty(fbx::Node &node, fbx::DataType type, const char *name);
+fbx::Property &createNodeUserProperty(fbx::Node &node, fbx::DataType type, const char *name);
 
 // The first FBX writer format whose description contains `needle`
 // (case-sensitive), else the native writer format.
@@ -38,6 +38,7 @@ int findWriterFormat(const fbx::IOPluginRegistry &registry, const char *needle);
 // format and the manager's IO settings, and exports the scene. A failed
 // initialisation prints "init failed"; an export that fails after a
 // successful initialisation prints one line naming the file and the reason.
-void exportScene(fbx::Manager &manager, fbx::Scene &scene, const std::string &fileName, int format);
+void exportAndReport(fbx::Manager &manager, fbx::Scene &scene, const std::string &fileName,
+                     int format);
 
 } // namespace exportsteps

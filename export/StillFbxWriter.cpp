@@ -5,9 +5,9 @@
 namespace {
 
 // Created, flagged user-defined and animatable, then given its value.
-void createUserProperty(fbx::Node &node, fbx::DataType type, const char *name,
-                        const fbx::PropertyValue &value) {
-    fbx::Property &property = exportsteps::createUserProperty(node, type, name);
+void createStillUserProperty(fbx::Node &node, fbx::DataType type, const char *name,
+                             const fbx::PropertyValue &value) {
+    fbx::Property &property = exportsteps::createNodeUserProperty(node, type, name);
     property.setFlag(fbx::PropertyFlag::UserDefined);
     property.setFlag(fbx::PropertyFlag::Animatable);
     property.set(value, type);
@@ -24,7 +24,7 @@ void writeStillFbx(const CameraConstants &constants, const CameraData &sample,
     fbx::Scene &scene = exportsteps::createSceneInMetres(manager);
 
     fbx::Node &node = *fbx::Node::create(scene, "ValdCameraNode");
-    scene.rootNode().rootProperty().connectSrcObject(node);
+    fbx::connectSrcObject(scene.rootNode().rootProperty(), node);
 
     fbx::Camera &camera = *fbx::Camera::create(scene, "ValdCamera");
     node.setNodeAttribute(&camera);
@@ -43,10 +43,11 @@ void writeStillFbx(const CameraConstants &constants, const CameraData &sample,
     node.setRotationActive(true);
     node.setPostRotation(fbx::PivotSet::Source, 0.0, -90.0, 0.0, 0.0);
 
-    createUserProperty(node, fbx::DataType::Vector, "distortion_input",
-                       fbx::Double3{sample.distortionK1, sample.distortionK2, 0.0});
-    createUserProperty(node, fbx::DataType::Number, "focus_distance_input", sample.focusDistance);
+    createStillUserProperty(node, fbx::DataType::Vector, "distortion_input",
+                            fbx::Double3{sample.distortionK1, sample.distortionK2, 0.0});
+    createStillUserProperty(node, fbx::DataType::Number, "focus_distance_input",
+                            sample.focusDistance);
 
     const int format = exportsteps::findWriterFormat(manager.ioPluginRegistry(), "ascii");
-    exportsteps::exportScene(manager, scene, fileName, format);
+    exportsteps::exportAndReport(manager, scene, fileName, format);
 }

@@ -5,6 +5,8 @@
 #include "TakeFrameNumbers.h"
 
 #include <array>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -14,7 +16,7 @@ constexpr int kCurveCount = 13;
 // animated, in this order.
 fbx::Property &createAnimatedUserProperty(fbx::Node &node, fbx::DataType type, const char *name,
                                           const fbx::PropertyValue &value) {
-    fbx::Property &property = exportsteps::createUserProperty(node, type, name);
+    fbx::Property &property = exportsteps::createNodeUserProperty(node, type, name);
     property.set(value, type);
     property.setFlag(fbx::PropertyFlag::UserDefined);
     property.setFlag(fbx::PropertyFlag::Animatable);
@@ -26,29 +28,42 @@ fbx::Property &createAnimatedUserProperty(fbx::Node &node, fbx::DataType type, c
 void animateProperty(fbx::Property &property, fbx::Scene &scene, fbx::AnimLayer &layer) {
     fbx::AnimCurveNode &curveNode = *fbx::AnimCurveNode::createTypedFrom(property, scene);
     layer.addMember(curveNode);
-    property.connectSrcObject(curveNode);
+    fbx::connectSrcObject(property, curveNode);
 }
 
-fbx::AnimCurve *curveOf(fbx::Property &property, fbx::AnimLayer &layer, const char *channel) {
-    return property.curve(layer, property.name().c_str(), channel, true);
+fbx::AnimCurve *channelCurve(fbx::Property &property, fbx::AnimLayer &layer, const char *channel) {
+    return fbx::curveOf(property, layer, property.name().c_str(), channel, true);
 }
 
-// The key values of one sample, in the order of the curves.
-std::array<double, kCurveCount> curveValues(const CameraData &s) {
-    return {s.x,
-            s.y,
-            s.z,
-            s.pitch,
-            s.yaw,
-            s.roll,
-            s.distortionK1,
-            s.distortionK2,
-            s.focalLength,
-            s.focusDistance,
-            s.focusDistance,
-            s.centerShiftX / exportsteps::kMillimetresPerInch,
-            s.centerShiftY / exportsteps::kMillimetresPerInch};
-}
+// How each curve's key value comes from a sample, in the order of the curves.
+using CurveValue = double (*)(const CameraData &);
+const std::array<CurveValue, kCurveCount> kCurveValues = {
+    [](const CameraData &s) { return s.x; },
+    [](const CameraData &s) { return s.y; },
+    [](const CameraData &s) { return s.z; },
+    [](const CameraData &s) { return s.pitch; },
+    [](const CameraData &s) { return s.yaw; },
+    [](const CameraData &s) { return s.roll; },
+    [](const CameraData &s) { return s.distortionK1; },
+    [](const CameraData &s) { return s.distortionK2; },
+    [](const CameraData &s) { return s.focalLength; },
+    [](const CameraData &s) { return s.focusDistance; },
+    [](const CameraData &s) { return s.focusDistance; },
+    [](const CameraData &s) { return s.centerShiftX / exportsteps::kMillimetresPerInch; },
+    [](const CameraData &s) { return s.centerShiftY / exportsteps::kMillimetresPerInch; },
+};
+
+// Every key of a take: linear, with automatic tangents, no slopes or
+// velocities and unweighted.
+const fbx::KeyAttributes kTakeKey{fbx::Interpolation::Linear,
+                                  fbx::TangentMode::Auto,
+                                  fbx::WeightedMode::None,
+                                  0.0f,
+                                  0.0f,
+                                  fbx::kDefaultWeight,
+                                  fbx::kDefaultWeight,
+                                  0.0f,
+                                  0.0f};
 
 } // namespace
 
@@ -69,7 +84,7 @@ void writeTakeFbx(const CameraConstants &constants, QList<CameraData> &samples,
     fbx::Node &node = *fbx::Node::create(scene, "ValdCameraNode");
     node.setRotationActive(true);
     node.setPostRotation(fbx::PivotSet::Source, 0.0, -90.0, 0.0, 0.0);
-    scene.rootNode().rootProperty().connectSrcObject(node);
+    fbx::connectSrcObject(scene.rootNode().rootProperty(), node);
 
     fbx::Camera &camera = *fbx::Camera::create(scene, "ValdCamera");
     node.setNodeAttribute(&camera);
@@ -87,8 +102,8 @@ void writeTakeFbx(const CameraConstants &constants, QList<CameraData> &samples,
 
     animateProperty(distortion, scene, layer);
     animateProperty(focusInput, scene, layer);
-    node.lclRotation().curveNode(layer, true);
-    node.lclTranslation().curveNode(layer, true);
+    fbx::curveNodeOf(node.lclRotation(), layer, true);
+    fbx::curveNodeOf(node.lclTranslation(), layer, true);
     for (fbx::Property *lens : {&camera.focalLength(), &camera.filmOffsetX(), &camera.filmOffsetY(),
                                 &camera.focusDistance()})
         animateProperty(*lens, scene, layer);
@@ -97,39 +112,40 @@ void writeTakeFbx(const CameraConstants &constants, QList<CameraData> &samples,
                              fbx::DataType::Enum);
 
     const std::array<fbx::AnimCurve *, kCurveCount> curves = {
-        curveOf(node.lclTranslation(), layer, "X"),
-        curveOf(node.lclTranslation(), layer, "Y"),
-        curveOf(node.lclTranslation(), layer, "Z"),
-        curveOf(node.lclRotation(), layer, "X"),
-        curveOf(node.lclRotation(), layer, "Y"),
-        curveOf(node.lclRotation(), layer, "Z"),
-        curveOf(distortion, layer, "X"),
-        curveOf(distortion, layer, "Y"),
-        curveOf(camera.focalLength(), layer, nullptr),
-        curveOf(camera.focusDistance(), layer, nullptr),
-        curveOf(focusInput, layer, nullptr),
-        curveOf(camera.filmOffsetX(), layer, nullptr),
-        curveOf(camera.filmOffsetY(), layer, nullptr),
+        channelCurve(node.lclTranslation(), layer, "X"),
+        channelCurve(node.lclTranslation(), layer, "Y"),
+        channelCurve(node.lclTranslation(), layer, "Z"),
+        channelCurve(node.lclRotation(), layer, "X"),
+        channelCurve(node.lclRotation(), layer, "Y"),
+        channelCurve(node.lclRotation(), layer, "Z"),
+        channelCurve(distortion, layer, "X"),
+        channelCurve(distortion, layer, "Y"),
+        channelCurve(camera.focalLength(), layer, nullptr),
+        channelCurve(camera.focusDistance(), layer, nullptr),
+        channelCurve(focusInput, layer, nullptr),
+        channelCurve(camera.filmOffsetX(), layer, nullptr),
+        channelCurve(camera.filmOffsetY(), layer, nullptr),
     };
 
+    // Each sample's key time is computed once, into one array that all
+    // curves share; each curve then takes all of its keys in one go, with
+    // the attributes every key gets.
     const std::int32_t offset = keyFrameOffset(samples, startAtZero);
-    for (const CameraData &sample : samples) {
-        const fbx::Time time =
-            fbx::Time::fromFrame(keyFrameNumber(sample.timecodeFrames, offset), mode);
-        const std::array<double, kCurveCount> values = curveValues(sample);
-        for (int i = 0; i < kCurveCount; ++i) {
-            fbx::AnimCurve &curve = *curves[static_cast<std::size_t>(i)];
-            curve.keyModifyBegin();
-            const int index = curve.keyAdd(time);
-            curve.keySet(index, time, toSinglePrecision(values[static_cast<std::size_t>(i)]),
-                         fbx::Interpolation::Linear, fbx::TangentMode::Auto, 0.0f, 0.0f,
-                         fbx::WeightedMode::None, fbx::kDefaultWeight, fbx::kDefaultWeight, 0.0f,
-                         0.0f);
-            curve.keyModifyEnd();
-        }
+    auto times = std::make_shared<std::vector<std::int64_t>>();
+    times->reserve(static_cast<std::size_t>(samples.size()));
+    for (const CameraData &sample : samples)
+        times->push_back(
+            fbx::Time::fromFrame(keyFrameNumber(sample.timecodeFrames, offset), mode).ticks());
+    const fbx::SharedKeyTimes keyTimes = std::move(times);
+    std::vector<float> values(keyTimes->size());
+    for (std::size_t i = 0; i < curves.size(); ++i) {
+        std::size_t key = 0;
+        for (const CameraData &sample : samples)
+            values[key++] = toSinglePrecision(kCurveValues[i](sample));
+        curves[i]->addKeys(keyTimes, values, kTakeKey);
     }
 
     const int format =
         exportsteps::findWriterFormat(manager.ioPluginRegistry(), binary ? "binary" : "ascii");
-    exportsteps::exportScene(manager, scene, fileName, format);
+    exportsteps::exportAndReport(manager, scene, fileName, format);
 }

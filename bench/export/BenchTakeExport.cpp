@@ -1,35 +1,45 @@
-// One hour of a take at 60 Hz (216,000 samples, 13 curves, 2.8 million keys)
-// written by the take writer into a temporary folder, binary and text.
-// Targets on the development machine: binary within 0.5 s, text within 1.5 s,
-// the export's peak memory within 250 MB.
+// A take at 60 Hz of one hour (216,000 samples, 13 curves, 2.8 million keys)
+// and of ten hours, written by the take writer into a temporary folder,
+// binary and text, beside a plain write of the same bytes in the same run.
+// Targets: binary within 5 times the plain write, text within 1.5 s an hour,
+// the export's peak memory within 1.5 times the file's size.
 //
 // Counters (MB = 10^6 bytes): peak_MB is the resident-memory high-water mark
 // of one write above what the process held before it (the take's samples are
 // in that baseline), measured in a fresh process so that memory kept by the
-// allocator from earlier runs cannot hide it; file_MB is the written file.
+// allocator from earlier runs cannot hide it; file_MB is the written file and
+// peak_per_file the one over the other. plain_ms is the mean time of writing
+// the file's bytes with write(2) in 1 MiB blocks and syncing them, as the
+// export syncs its file; x_plain is the export's mean time over it.
 
 #include "TakeFbxWriter.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-constexpr int kSamples = 60 * 60 * 60;
+constexpr int kSamplesAnHour = 60 * 60 * 60;
 constexpr int kFrames60 = 3;
 
-QList<CameraData> hourLongTake() {
+QList<CameraData> takeOfHours(int hours) {
+    const int count = kSamplesAnHour * hours;
     QList<CameraData> samples;
-    samples.reserve(kSamples);
-    for (int i = 0; i < kSamples; ++i) {
+    samples.reserve(count);
+    for (int i = 0; i < count; ++i) {
         // Values that change every frame with all digits in use, as tracked ones do.
         const double t = i / 60.0;
         CameraData s;
@@ -73,15 +83,22 @@ bool resetPeakMemory() {
 
 constexpr char kPeakOption[] = "--peak-of-one-write=";
 
-void writeOnce(const QList<CameraData> &take, const std::string &path, bool binary) {
-    QList<CameraData> samples = take;
+// The writer fixes the samples' frame numbers up in place, so each write
+// gets a copy of its own, made beforehand: the window hands over its own list.
+QList<CameraData> ownCopyOf(const QList<CameraData> &take) {
+    QList<CameraData> copy = take;
+    copy.detach();
+    return copy;
+}
+
+void writeOnce(QList<CameraData> &samples, const std::string &path, bool binary) {
     writeTakeFbx(CameraConstants{1920, 1080, 23.76, 13.365}, samples, path, binary, false,
                  kFrames60);
 }
 
 // The child's side: one write, then its peak in kilobytes on standard output.
-int reportPeakOfOneWrite(bool binary, const std::string &path) {
-    const QList<CameraData> samples = hourLongTake();
+int reportPeakOfOneWrite(bool binary, int hours, const std::string &path) {
+    QList<CameraData> samples = takeOfHours(hours);
     if (!resetPeakMemory())
         return 1;
     const long baseline = statusKilobytes("VmRSS");
@@ -93,13 +110,14 @@ int reportPeakOfOneWrite(bool binary, const std::string &path) {
 }
 
 // Kilobytes, or -1 when the child failed.
-long peakOfOneWriteInFreshProcess(bool binary, const std::string &path) {
+long peakOfOneWriteInFreshProcess(bool binary, int hours, const std::string &path) {
     // Resolved here: in the shell that popen() starts, /proc/self is the shell.
     char self[4096] = {};
     if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
         return -1;
-    const std::string command =
-        std::string(self) + " " + kPeakOption + (binary ? "binary " : "ascii ") + path;
+    const std::string command = std::string(self) + " " + kPeakOption +
+                                (binary ? "binary " : "ascii ") + std::to_string(hours) + " " +
+                                path;
     FILE *child = popen(command.c_str(), "r");
     if (!child)
         return -1;
@@ -112,9 +130,37 @@ long peakOfOneWriteInFreshProcess(bool binary, const std::string &path) {
     return kilobytes;
 }
 
-void writeHourLongTake(benchmark::State &state) {
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::vector<char> contentsOf(const std::string &path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(file), {});
+}
+
+// The yardstick: the same bytes written as plainly as the system allows,
+// and synced. Seconds, or -1 on failure.
+double plainWrite(const std::vector<char> &bytes, const std::string &path) {
+    const auto start = std::chrono::steady_clock::now();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return -1;
+    constexpr std::size_t kBlock = 1 << 20;
+    bool ok = true;
+    for (std::size_t at = 0; ok && at < bytes.size(); at += kBlock) {
+        const std::size_t size = std::min(kBlock, bytes.size() - at);
+        ok = ::write(fd, bytes.data() + at, size) == static_cast<ssize_t>(size);
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    return ok ? secondsSince(start) : -1;
+}
+
+void writeTake(benchmark::State &state) {
     const bool binary = state.range(0) != 0;
-    QList<CameraData> samples = hourLongTake();
+    const int hours = static_cast<int>(state.range(1));
+    const QList<CameraData> samples = takeOfHours(hours);
 
     char folderTemplate[] = "/tmp/bench_export_XXXXXX";
     const char *folder = mkdtemp(folderTemplate);
@@ -124,19 +170,44 @@ void writeHourLongTake(benchmark::State &state) {
     }
     const std::string path =
         std::string(folder) + (binary ? "/take_binary.fbx" : "/take_ascii.fbx");
+    const std::string plainPath = std::string(folder) + "/plain.fbx";
 
-    for (auto _ : state)
-        writeOnce(samples, path, binary);
+    double exportSeconds = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QList<CameraData> copy = ownCopyOf(samples);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        writeOnce(copy, path, binary);
+        exportSeconds += secondsSince(start);
+    }
+    const double meanExport = exportSeconds / double(state.iterations());
+
+    double plainSeconds = 0.0;
+    {
+        const std::vector<char> bytes = contentsOf(path);
+        for (int i = 0; i < 3 && plainSeconds >= 0.0; ++i) {
+            const double once = plainWrite(bytes, plainPath);
+            plainSeconds = once < 0.0 ? -1.0 : plainSeconds + once / 3.0;
+        }
+    }
+    std::remove(plainPath.c_str());
 
     struct stat file {};
-    const long peak = peakOfOneWriteInFreshProcess(binary, path);
+    const long peak = peakOfOneWriteInFreshProcess(binary, hours, path);
     if (stat(path.c_str(), &file) != 0) {
         state.SkipWithError("no file written");
     } else if (peak < 0) {
         state.SkipWithError("peak memory not measured");
+    } else if (plainSeconds <= 0.0) {
+        state.SkipWithError("plain write failed");
     } else {
-        state.counters["peak_MB"] = double(peak) * 1024.0 / 1e6;
+        const double peakBytes = double(peak) * 1024.0;
+        state.counters["peak_MB"] = peakBytes / 1e6;
         state.counters["file_MB"] = double(file.st_size) / 1e6;
+        state.counters["peak_per_file"] = peakBytes / double(file.st_size);
+        state.counters["plain_ms"] = plainSeconds * 1e3;
+        state.counters["x_plain"] = meanExport / plainSeconds;
         state.counters["keys"] = double(samples.size()) * 13;
     }
     std::remove(path.c_str());
@@ -145,18 +216,26 @@ void writeHourLongTake(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(writeHourLongTake)
-    ->ArgName("binary")
-    ->Arg(1)
-    ->Arg(0)
+BENCHMARK(writeTake)
+    ->ArgNames({"binary", "hours"})
+    ->Args({1, 1})
+    ->Args({0, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
+BENCHMARK(writeTake)
+    ->ArgNames({"binary", "hours"})
+    ->Args({1, 10})
+    ->Args({0, 10})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 int main(int argc, char **argv) {
-    const std::string option = argc == 3 ? argv[1] : "";
+    const std::string option = argc == 4 ? argv[1] : "";
     if (option.rfind(kPeakOption, 0) == 0)
-        return reportPeakOfOneWrite(option.substr(sizeof kPeakOption - 1) == "binary", argv[2]);
+        return reportPeakOfOneWrite(option.substr(sizeof kPeakOption - 1) == "binary",
+                                    std::atoi(argv[2]), argv[3]);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -5,8 +5,8 @@
 // The second argument chooses how key attributes are laid out: one shared by
 // all keys (run-length merged), or one per key as some writers store them.
 
-#include "FbxEncoder.h"
-#include "FbxFileSink.h"
+#include "format/FbxEncoder.h"
+#include "format/FbxFileSink.h"
 
 #include <benchmark/benchmark.h>
 

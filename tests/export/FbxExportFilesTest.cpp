@@ -1,8 +1,10 @@
 // What an export leaves on disk and on the console: a folder that does not
-// exist ("init failed", nothing created), a disk that fills up mid-write (one
-// line naming the file and the reason, and no file, whole or truncated, under
-// the final name), a file of the same name that a successful export
-// replaces, and a name in UTF-8 that reaches the disk as it was given.
+// exist or another unusable target ("init failed", nothing created or
+// changed), a disk that fills up mid-write or fails to sync, or a binary file
+// too large for its offsets (one line naming the file and the reason, and no
+// file, whole or truncated, under the final name), a file of the same name
+// that a successful export replaces, and names in UTF-8 or as long as the
+// file system allows that reach the disk as they were given.
 
 #include "AssimpReadback.h"
 #include "ExportFixtures.h"
@@ -11,15 +13,24 @@
 #include "StdoutCapture.h"
 #include "StillFbxWriter.h"
 #include "TakeFbxWriter.h"
+#include "format/FbxFileSeams.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
 enum class Writer { BinaryTake, AsciiTake, Still };
+enum class Target { Folder, EmptyName, ReadOnlyFile };
+
+int failingSync(int) {
+    errno = EIO;
+    return -1;
+}
 
 constexpr int kFrames50 = 4;
 
@@ -56,6 +67,7 @@ QByteArray readAll(const QString &path) {
 } // namespace
 
 Q_DECLARE_METATYPE(Writer)
+Q_DECLARE_METATYPE(Target)
 
 class FbxExportFilesTest : public QObject {
     Q_OBJECT
@@ -74,6 +86,14 @@ private slots:
     void existingFileIsReplaced();
     void nameIsKeptAsGiven_data() { addWriterRows(); }
     void nameIsKeptAsGiven();
+    void unusableTarget_data();
+    void unusableTarget();
+    void fileTooLargeForBinary_data() { addWriterRows(); }
+    void fileTooLargeForBinary();
+    void syncFails_data() { addWriterRows(); }
+    void syncFails();
+    void longestName_data() { addWriterRows(); }
+    void longestName();
 };
 
 void FbxExportFilesTest::addWriterRows() {
@@ -175,6 +195,119 @@ void FbxExportFilesTest::nameIsKeptAsGiven() {
     QVERIFY(QFileInfo::exists(path));
     AssimpReadback assimp;
     QVERIFY2(assimp.load(path), qPrintable(assimp.errorText()));
+}
+
+void FbxExportFilesTest::unusableTarget_data() {
+    QTest::addColumn<Writer>("writer");
+    QTest::addColumn<Target>("target");
+    const std::pair<const char *, Writer> writers[] = {{"binary take", Writer::BinaryTake},
+                                                       {"ascii take", Writer::AsciiTake},
+                                                       {"still", Writer::Still}};
+    for (const auto &[writerName, writer] : writers) {
+        QTest::addRow("%s to a folder", writerName) << writer << Target::Folder;
+        QTest::addRow("%s to an empty name", writerName) << writer << Target::EmptyName;
+        QTest::addRow("%s over a read-only file", writerName) << writer << Target::ReadOnlyFile;
+    }
+}
+
+void FbxExportFilesTest::unusableTarget() {
+    QFETCH(Writer, writer);
+    QFETCH(Target, target);
+    QDir folder(dir.filePath(checks::fileNameForRow("unusable_")));
+    QVERIFY(folder.mkpath(QStringLiteral(".")));
+    const QByteArray protectedTake("a take the operator protected");
+    QString path;
+    switch (target) {
+    case Target::Folder:
+        path = folder.filePath(QStringLiteral("take_0.fbx"));
+        QVERIFY(folder.mkdir(QStringLiteral("take_0.fbx")));
+        break;
+    case Target::EmptyName:
+        break;
+    case Target::ReadOnlyFile: {
+        path = folder.filePath(QStringLiteral("take_0.fbx"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(protectedTake), qint64(protectedTake.size()));
+        file.close();
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        break;
+    }
+    }
+    const QStringList before =
+        folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    StdoutCapture console;
+    write(writer, path);
+    QCOMPARE(console.finish(), QByteArray("init failed\n"));
+    QCOMPARE(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    if (target == Target::ReadOnlyFile)
+        QCOMPARE(readAll(path), protectedTake);
+}
+
+void FbxExportFilesTest::fileTooLargeForBinary() {
+    QFETCH(Writer, writer);
+    QDir folder(dir.filePath(checks::fileNameForRow("large_")));
+    QVERIFY(folder.mkpath(QStringLiteral(".")));
+    const QString path = folder.filePath(QStringLiteral("take_3.fbx"));
+
+    QByteArray printed;
+    {
+        // Stands for the 4 GiB that 32-bit offsets address: every file here is larger.
+        const fbx::ScopedLargestBinaryFileSize limit(4096);
+        StdoutCapture console;
+        write(writer, path);
+        printed = console.finish();
+    }
+
+    const QStringList left =
+        folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    if (writer != Writer::BinaryTake) {
+        // Text files have no offsets to outgrow.
+        QCOMPARE(printed, QByteArray());
+        QCOMPARE(left, QStringList{QStringLiteral("take_3.fbx")});
+        return;
+    }
+    QCOMPARE(printed, "export failed: " + path.toUtf8() +
+                          ": File too large for binary FBX (4 GiB at most)\n");
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
+}
+
+void FbxExportFilesTest::syncFails() {
+    QFETCH(Writer, writer);
+    QDir folder(dir.filePath(checks::fileNameForRow("unsynced_")));
+    QVERIFY(folder.mkpath(QStringLiteral(".")));
+    const QString path = folder.filePath(QStringLiteral("take_4.fbx"));
+
+    QByteArray printed;
+    {
+        const fbx::ScopedSyncFunction sync(&failingSync);
+        StdoutCapture console;
+        write(writer, path);
+        printed = console.finish();
+    }
+
+    QCOMPARE(printed,
+             "export failed: " + path.toUtf8() + ": " + QByteArray(std::strerror(EIO)) + "\n");
+    const QStringList left =
+        folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
+}
+
+void FbxExportFilesTest::longestName() {
+    QFETCH(Writer, writer);
+    QDir folder(dir.filePath(checks::fileNameForRow("long_")));
+    QVERIFY(folder.mkpath(QStringLiteral(".")));
+    // 255 bytes, the most a name may have on the usual file systems.
+    const QString path = folder.filePath(QString(251, QLatin1Char('L')) + QStringLiteral(".fbx"));
+
+    StdoutCapture console;
+    write(writer, path);
+    QCOMPARE(console.finish(), QByteArray());
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
+    AssimpReadback assimp;
+    QVERIFY2(assimp.load(path), qPrintable(assimp.errorText()));
+    QVERIFY(assimp.findNode("ValdCameraNode"));
 }
 
 QTEST_GUILESS_MAIN(FbxExportFilesTest)

@@ -6,7 +6,7 @@
 // other readers do not expose property flags, curves of camera or user
 // properties, or the key attribute arrays; this view does.
 
-#include "FbxRecord.h"
+#include "format/FbxRecord.h"
 
 #include <cstdint>
 #include <optional>

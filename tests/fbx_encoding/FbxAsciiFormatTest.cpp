@@ -1,8 +1,8 @@
 // The text encoding character for character: indentation, separators, number
 // forms, string escapes and arrays, as other readers' tokenizers expect them.
 
-#include "FbxAsciiEncoder.h"
-#include "FbxEncoder.h"
+#include "format/FbxAsciiEncoder.h"
+#include "format/FbxEncoder.h"
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
 // A minimal scene, one empty node, written in both encodings through the file
 // sink and opened by assimp: proof that another reader accepts the framing.
 
-#include "FbxEncoder.h"
-#include "FbxFileSink.h"
+#include "format/FbxEncoder.h"
+#include "format/FbxFileSink.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
 // The binary encoding byte for byte: header, record headers with absolute
 // EndOffsets, null records, footer and its alignment.
 
-#include "FbxBinaryEncoder.h"
-#include "FbxFileId.h"
 #include "FbxTestReader.h"
+#include "format/FbxBinaryEncoder.h"
+#include "format/FbxFileId.h"
 
 #include <QtTest>
 

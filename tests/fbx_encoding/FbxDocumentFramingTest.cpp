@@ -1,9 +1,11 @@
 // What encodeDocument adds around the caller's sections, in both encodings:
 // the header extension, the binary-only FileId/CreationTime/Creator triple
-// consistent with the footer, and the caller's sections in order.
+// consistent with the footer, the caller's sections in order, and the
+// binary size limit that 32-bit offsets set, checked before anything is written.
 
-#include "FbxEncoder.h"
 #include "FbxTestReader.h"
+#include "format/FbxEncoder.h"
+#include "format/FbxFileSeams.h"
 
 #include <QtTest>
 
@@ -65,6 +67,8 @@ private slots:
     void topLevelOrder_data();
     void topLevelOrder();
     void binaryIdsAgreeWithCreationTime();
+    void binarySizeLimit_data();
+    void binarySizeLimit();
 };
 
 void FbxDocumentFramingTest::headerExtension_data() {
@@ -157,6 +161,40 @@ void FbxDocumentFramingTest::binaryIdsAgreeWithCreationTime() {
     const fbx::Record *creator = fbxtest::findRecord(file.records, "Creator");
     QVERIFY(creator);
     QCOMPARE(fbxtest::textOf(creator->values.at(0)), std::optional<std::string>("Recorder 1.0"));
+}
+
+void FbxDocumentFramingTest::binarySizeLimit_data() {
+    QTest::addColumn<int>("padding"); // length of a string that shifts the footer's alignment
+    for (int padding : {0, 1, 7, 15})
+        QTest::addRow("sections padded by %d", padding) << padding;
+}
+
+// A file exactly as large as the limit is written; one byte more is refused
+// before a single byte reaches the stream.
+void FbxDocumentFramingTest::binarySizeLimit() {
+    QFETCH(int, padding);
+    std::vector<fbx::Record> sections = sampleSections();
+    sections.emplace_back("Pad", std::vector<fbx::Value>{std::string(std::size_t(padding), 'p')});
+
+    std::ostringstream unlimited;
+    QVERIFY(fbx::encodeDocument(sections, sampleInfo(), fbx::Encoding::Binary, unlimited));
+    const std::uint64_t size = unlimited.str().size();
+
+    {
+        const fbx::ScopedLargestBinaryFileSize limit(size);
+        std::ostringstream out;
+        QVERIFY(fbx::encodeDocument(sections, sampleInfo(), fbx::Encoding::Binary, out));
+        QCOMPARE(out.str(), unlimited.str());
+    }
+    {
+        const fbx::ScopedLargestBinaryFileSize limit(size - 1);
+        std::ostringstream out;
+        QVERIFY(!fbx::encodeDocument(sections, sampleInfo(), fbx::Encoding::Binary, out));
+        QVERIFY(out.str().empty());
+        // Text has no offsets: the limit does not apply.
+        QVERIFY(fbx::encodeDocument(sections, sampleInfo(), fbx::Encoding::Ascii, out));
+        QVERIFY(out.str().size() > 0);
+    }
 }
 
 QTEST_GUILESS_MAIN(FbxDocumentFramingTest)

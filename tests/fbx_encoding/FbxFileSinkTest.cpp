@@ -1,17 +1,48 @@
-// The file sink: a file appears under its name only complete; every failure
-// is reported with its reason and leaves neither that file nor a temporary one.
+// The file sink: a file appears under its name only complete and synced to
+// the disk; every failure is reported with its reason and leaves neither that
+// file nor a temporary one; unusable targets are refused before writing.
 
-#include "FbxFileSink.h"
+#include "format/FbxFileSink.h"
+#include "format/FbxFileSeams.h"
 
 #include <QtTest>
 
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
 enum class Fault { FileSizeLimit, TargetIsFolder, StreamMarkedFailed };
+enum class Target { EmptyName, Folder, ReadOnlyFile, FolderNamedWithSlash };
+enum class SyncFailure { None, File, Folder };
+
+// Stands in for fsync: counts what was synced, and fails with EIO for the
+// kind of descriptor chosen.
+struct SyncRecorder {
+    static inline SyncFailure failing = SyncFailure::None;
+    static inline int filesSynced = 0;
+    static inline int foldersSynced = 0;
+
+    static int sync(int fd) {
+        struct stat info {};
+        if (::fstat(fd, &info) != 0)
+            return -1;
+        const bool folder = S_ISDIR(info.st_mode);
+        if (failing == (folder ? SyncFailure::Folder : SyncFailure::File)) {
+            errno = EIO;
+            return -1;
+        }
+        ++(folder ? foldersSynced : filesSynced);
+        return ::fsync(fd);
+    }
+};
+
+// The first temporary name tried is one a killed export left behind.
+std::string staleNameFirst(unsigned attempt) {
+    return attempt == 0 ? ".fbx-stale" : ".fbx-fresh" + std::to_string(attempt);
+}
 
 // Makes writes past `bytes` fail with EFBIG instead of killing the process,
 // as a full disk would; restores both on destruction.
@@ -52,6 +83,8 @@ void writeFile(const QString &path, const QByteArray &bytes) {
 } // namespace
 
 Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(Target)
+Q_DECLARE_METATYPE(SyncFailure)
 
 class FbxFileSinkTest : public QObject {
     Q_OBJECT
@@ -62,6 +95,12 @@ private slots:
     void uncommittedSinkLeavesNothing();
     void commitFailures_data();
     void commitFailures();
+    void unusableTargetsAreRefused_data();
+    void unusableTargetsAreRefused();
+    void longestNameIsWritten();
+    void staleTemporaryFileIsSkipped();
+    void syncing_data();
+    void syncing();
 };
 
 void FbxFileSinkTest::fileAppearsOnlyOnCommit() {
@@ -77,7 +116,6 @@ void FbxFileSinkTest::fileAppearsOnlyOnCommit() {
 
     QVERIFY(!QFile::exists(target));
     QCOMPARE(entriesOf(dir.path()).size(), 1); // the temporary file, beside the target
-    QVERIFY(entriesOf(dir.path()).first().startsWith("take.fbx.tmp-"));
 
     QVERIFY2(sink.commit(), sink.errorText().c_str());
     QVERIFY(!sink.isOpen());
@@ -124,7 +162,7 @@ void FbxFileSinkTest::commitFailures_data() {
     QTest::addColumn<QString>("reason");
     QTest::newRow("file-size limit reached midway")
         << Fault::FileSizeLimit << QString(std::strerror(EFBIG));
-    QTest::newRow("a folder holds the target's name")
+    QTest::newRow("a folder takes the target's name while writing")
         << Fault::TargetIsFolder << QString(std::strerror(EISDIR));
     QTest::newRow("writer marked the stream failed")
         << Fault::StreamMarkedFailed << QString("write failed");
@@ -136,11 +174,11 @@ void FbxFileSinkTest::commitFailures() {
 
     QTemporaryDir dir;
     const QString target = dir.filePath("take.fbx");
-    if (fault == Fault::TargetIsFolder)
-        QVERIFY(QDir(dir.path()).mkdir("take.fbx"));
 
     fbx::FileSink sink;
     QVERIFY(sink.open(target.toStdString()));
+    if (fault == Fault::TargetIsFolder)
+        QVERIFY(QDir(dir.path()).mkdir("take.fbx"));
     bool committed = true;
     if (fault == Fault::FileSizeLimit) {
         const FileSizeLimit limit(100 * 1024);
@@ -159,6 +197,119 @@ void FbxFileSinkTest::commitFailures() {
         fault == Fault::TargetIsFolder ? QStringList{"take.fbx"} : QStringList{};
     QCOMPARE(entriesOf(dir.path()), expected); // no file under the name, no temporary left
     QCOMPARE(QFileInfo(target).isDir(), fault == Fault::TargetIsFolder);
+}
+
+void FbxFileSinkTest::unusableTargetsAreRefused_data() {
+    QTest::addColumn<Target>("target");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("empty name") << Target::EmptyName << QString(std::strerror(ENOENT));
+    QTest::newRow("an existing folder") << Target::Folder << QString(std::strerror(EISDIR));
+    QTest::newRow("an existing folder named with a slash")
+        << Target::FolderNamedWithSlash << QString(std::strerror(EISDIR));
+    // Refused even for a process that may write anything: the operator
+    // protected the file.
+    QTest::newRow("a read-only file") << Target::ReadOnlyFile << QString(std::strerror(EACCES));
+}
+
+void FbxFileSinkTest::unusableTargetsAreRefused() {
+    QFETCH(Target, target);
+    QFETCH(QString, reason);
+
+    QTemporaryDir dir;
+    QString path;
+    switch (target) {
+    case Target::EmptyName:
+        break;
+    case Target::Folder:
+    case Target::FolderNamedWithSlash:
+        QVERIFY(QDir(dir.path()).mkdir("take.fbx"));
+        path = dir.filePath(target == Target::Folder ? "take.fbx" : "take.fbx/");
+        break;
+    case Target::ReadOnlyFile:
+        path = dir.filePath("take.fbx");
+        writeFile(path, "protected take");
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
+        break;
+    }
+    const QStringList before = entriesOf(dir.path());
+
+    fbx::FileSink sink;
+    QVERIFY(!sink.open(path.toStdString()));
+    QVERIFY(!sink.isOpen());
+    QCOMPARE(QString::fromStdString(sink.errorText()), reason);
+    QCOMPARE(entriesOf(dir.path()), before);
+    if (target == Target::ReadOnlyFile)
+        QCOMPARE(contentsOf(path), QByteArray("protected take"));
+    if (target == Target::Folder)
+        QVERIFY(entriesOf(path).isEmpty());
+}
+
+void FbxFileSinkTest::longestNameIsWritten() {
+    QTemporaryDir dir;
+    // As long as a name may be on the usual file systems; the temporary file
+    // beside it must not need a longer one.
+    const QString target = dir.filePath(QString(251, QLatin1Char('t')) + ".fbx");
+    fbx::FileSink sink;
+    QVERIFY2(sink.open(target.toStdString()), sink.errorText().c_str());
+    sink.stream() << "take";
+    QVERIFY2(sink.commit(), sink.errorText().c_str());
+    QCOMPARE(contentsOf(target), QByteArray("take"));
+    QCOMPARE(entriesOf(dir.path()).size(), 1);
+}
+
+void FbxFileSinkTest::staleTemporaryFileIsSkipped() {
+    QTemporaryDir dir;
+    const QString stale = dir.filePath(".fbx-stale");
+    writeFile(stale, "left by a killed export");
+    const fbx::ScopedTemporaryNameFunction names(&staleNameFirst);
+
+    fbx::FileSink sink;
+    const QString target = dir.filePath("take.fbx");
+    QVERIFY2(sink.open(target.toStdString()), sink.errorText().c_str());
+    sink.stream() << "new take";
+    QVERIFY2(sink.commit(), sink.errorText().c_str());
+
+    QCOMPARE(contentsOf(target), QByteArray("new take"));
+    QCOMPARE(contentsOf(stale), QByteArray("left by a killed export"));
+    QCOMPARE(entriesOf(dir.path()), (QStringList{".fbx-stale", "take.fbx"}));
+}
+
+void FbxFileSinkTest::syncing_data() {
+    QTest::addColumn<SyncFailure>("failing");
+    QTest::addColumn<bool>("committed");
+    QTest::addColumn<bool>("fileLeft");
+    QTest::newRow("file and folder synced") << SyncFailure::None << true << true;
+    QTest::newRow("file sync fails") << SyncFailure::File << false << false;
+    // The file is complete and stays; only its name may not survive a power cut.
+    QTest::newRow("folder sync fails") << SyncFailure::Folder << false << true;
+}
+
+void FbxFileSinkTest::syncing() {
+    QFETCH(SyncFailure, failing);
+    QFETCH(bool, committed);
+    QFETCH(bool, fileLeft);
+
+    SyncRecorder::failing = failing;
+    SyncRecorder::filesSynced = 0;
+    SyncRecorder::foldersSynced = 0;
+    const fbx::ScopedSyncFunction sync(&SyncRecorder::sync);
+
+    QTemporaryDir dir;
+    const QString target = dir.filePath("take.fbx");
+    fbx::FileSink sink;
+    QVERIFY(sink.open(target.toStdString()));
+    sink.stream() << "take";
+    QCOMPARE(sink.commit(), committed);
+
+    if (committed) {
+        QCOMPARE(SyncRecorder::filesSynced, 1);
+        QCOMPARE(SyncRecorder::foldersSynced, 1);
+    } else {
+        QCOMPARE(QString::fromStdString(sink.errorText()), QString(std::strerror(EIO)));
+    }
+    QCOMPARE(entriesOf(dir.path()), fileLeft ? QStringList{"take.fbx"} : QStringList{});
+    if (fileLeft)
+        QCOMPARE(contentsOf(target), QByteArray("take"));
 }
 
 QTEST_GUILESS_MAIN(FbxFileSinkTest)

@@ -2,7 +2,7 @@
 // it would pass on broken output.
 
 #include "FbxTestReader.h"
-#include "FbxEncoder.h"
+#include "format/FbxEncoder.h"
 
 #include <QtTest>
 

@@ -2,8 +2,8 @@
 // with our own reader. Binary keeps the type codes; text keeps only what its
 // syntax can carry (integers, reals, strings, bare letters).
 
-#include "FbxEncoder.h"
 #include "FbxTestReader.h"
+#include "format/FbxEncoder.h"
 
 #include <QtTest>
 

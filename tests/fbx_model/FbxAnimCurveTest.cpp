@@ -1,4 +1,4 @@
-#include "FbxSdk.h"
+#include "FbxWriting.h"
 
 #include <QtTest>
 
@@ -8,14 +8,28 @@
 // do as well, frames read better.
 namespace {
 
+using Batches = QList<QList<int>>;
+
 fbx::Time frame(int f) {
     return fbx::Time::fromFrame(f, fbx::TimeMode::Frames24);
 }
 
-// Sets key `index` the way the take writer does, with `value`.
-void setLinear(fbx::AnimCurve &curve, int index, fbx::Time time, float value) {
-    curve.keySet(index, time, value, fbx::Interpolation::Linear, fbx::TangentMode::Auto, 0.0f, 0.0f,
-                 fbx::WeightedMode::None, fbx::kDefaultWeight, fbx::kDefaultWeight, 0.0f, 0.0f);
+fbx::KeyAttributes withInterpolation(fbx::Interpolation interpolation) {
+    fbx::KeyAttributes attributes;
+    attributes.interpolation = interpolation;
+    return attributes;
+}
+
+// Adds keys at `frames` in one go, each with the value `firstValue` + its place.
+void addKeys(fbx::AnimCurve &curve, const QList<int> &frames, float firstValue = 0.0f,
+             const fbx::KeyAttributes &attributes = withInterpolation(fbx::Interpolation::Linear)) {
+    auto times = std::make_shared<std::vector<std::int64_t>>();
+    std::vector<float> values;
+    for (int f : frames) {
+        times->push_back(frame(f).ticks());
+        values.push_back(firstValue + float(values.size()));
+    }
+    curve.addKeys(times, values, attributes);
 }
 
 struct CurveFixture {
@@ -30,62 +44,67 @@ class FbxAnimCurveTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void keysStaySortedOnePerTime_data();
-    void keysStaySortedOnePerTime();
-    void keySetKeepsEveryField();
+    void keysFollowTheirTimesOnePerTime_data();
+    void keysFollowTheirTimesOnePerTime();
+    void attributesKeepEveryField();
     void equalAttributesShareOneRun();
     void differentAttributesSplitAndRejoinRuns();
-    void keySetToAnotherTimeMovesTheKey();
-    void keySetOutOfRangeChangesNothing();
+    void curvesShareTheirTimesUntilOneChanges();
 };
 
-void FbxAnimCurveTest::keysStaySortedOnePerTime_data() {
-    QTest::addColumn<QList<int>>("frames");       // added in this order, each set to its frame
-    QTest::addColumn<QList<int>>("indices");      // what each keyAdd answered
-    QTest::addColumn<QList<int>>("sortedFrames"); // the curve afterwards
+void FbxAnimCurveTest::keysFollowTheirTimesOnePerTime_data() {
+    // Keys go in batch after batch; every key's value is its place in the
+    // order of adding, over all batches.
+    QTest::addColumn<Batches>("batches");
+    QTest::addColumn<QList<int>>("frames"); // the curve afterwards
+    QTest::addColumn<QList<int>>("values");
 
-    QTest::newRow("in order") << QList<int>{1, 2, 3} << QList<int>{0, 1, 2} << QList<int>{1, 2, 3};
-    QTest::newRow("same time twice gives the same index")
-        << QList<int>{5, 6, 6, 7} << QList<int>{0, 1, 1, 2} << QList<int>{5, 6, 7};
+    QTest::newRow("in order") << Batches{{1, 2, 3}} << QList<int>{1, 2, 3} << QList<int>{0, 1, 2};
+    QTest::newRow("same time twice keeps the later key")
+        << Batches{{5, 6, 6, 7}} << QList<int>{5, 6, 7} << QList<int>{0, 2, 3};
     QTest::newRow("earlier time goes first")
-        << QList<int>{10, 11, -3} << QList<int>{0, 1, 0} << QList<int>{-3, 10, 11};
-    QTest::newRow("time in between")
-        << QList<int>{0, 10, 5} << QList<int>{0, 1, 1} << QList<int>{0, 5, 10};
-    QTest::newRow("earlier existing time")
-        << QList<int>{0, 10, 5, 0} << QList<int>{0, 1, 1, 0} << QList<int>{0, 5, 10};
+        << Batches{{10, 11, -3}} << QList<int>{-3, 10, 11} << QList<int>{2, 0, 1};
+    QTest::newRow("second batch after the first")
+        << Batches{{0, 1}, {2, 3}} << QList<int>{0, 1, 2, 3} << QList<int>{0, 1, 2, 3};
+    QTest::newRow("second batch in between and over earlier keys")
+        << Batches{{0, 10, 20}, {10, 5}} << QList<int>{0, 5, 10, 20} << QList<int>{0, 4, 3, 2};
+    QTest::newRow("empty batch") << Batches{{2}, {}} << QList<int>{2} << QList<int>{0};
 }
 
-void FbxAnimCurveTest::keysStaySortedOnePerTime() {
+void FbxAnimCurveTest::keysFollowTheirTimesOnePerTime() {
+    QFETCH(Batches, batches);
     QFETCH(QList<int>, frames);
-    QFETCH(QList<int>, indices);
-    QFETCH(QList<int>, sortedFrames);
+    QFETCH(QList<int>, values);
     CurveFixture f;
-    QList<int> answered;
-    for (int fr : frames) {
-        f.curve->keyModifyBegin();
-        const int index = f.curve->keyAdd(frame(fr));
-        setLinear(*f.curve, index, frame(fr), float(fr));
-        f.curve->keyModifyEnd();
-        answered.append(index);
+    int added = 0;
+    for (const QList<int> &batch : batches) {
+        addKeys(*f.curve, batch, float(added));
+        added += batch.size();
     }
-    QCOMPARE(answered, indices);
-    QCOMPARE(f.curve->keyCount(), int(sortedFrames.size()));
-    for (int i = 0; i < sortedFrames.size(); ++i) {
-        QCOMPARE(f.curve->keyTime(i), frame(sortedFrames[i]));
-        QCOMPARE(f.curve->keyValue(i), float(sortedFrames[i]));
+    QCOMPARE(f.curve->keyCount(), int(frames.size()));
+    for (int i = 0; i < frames.size(); ++i) {
+        QCOMPARE(f.curve->keyTime(i), frame(frames[i]));
+        QCOMPARE(f.curve->keyValue(i), float(values[i]));
     }
-    // Every key was set alike, so one run of attributes covers them all.
+    // Every key was added alike, so one run of attributes covers them all.
     QCOMPARE(int(f.curve->attributeRuns().size()), 1);
-    QCOMPARE(f.curve->attributeRuns().front().count, int(sortedFrames.size()));
+    QCOMPARE(f.curve->attributeRuns().front().count, int(frames.size()));
 }
 
-void FbxAnimCurveTest::keySetKeepsEveryField() {
+void FbxAnimCurveTest::attributesKeepEveryField() {
     CurveFixture f;
-    const int index = f.curve->keyAdd(frame(3));
-    f.curve->keySet(index, frame(3), 1.5f, fbx::Interpolation::Cubic, fbx::TangentMode::User, 0.25f,
-                    -0.5f, fbx::WeightedMode::All, 0.1f, 0.2f, 0.3f, 0.4f);
-    QCOMPARE(f.curve->keyValue(index), 1.5f);
-    const fbx::KeyAttributes a = f.curve->keyAttributes(index);
+    const fbx::KeyAttributes set{fbx::Interpolation::Cubic,
+                                 fbx::TangentMode::User,
+                                 fbx::WeightedMode::All,
+                                 0.25f,
+                                 -0.5f,
+                                 0.1f,
+                                 0.2f,
+                                 0.3f,
+                                 0.4f};
+    f.curve->addKeys(std::make_shared<std::vector<std::int64_t>>(1, frame(3).ticks()), {1.5f}, set);
+    QCOMPARE(f.curve->keyValue(0), 1.5f);
+    const fbx::KeyAttributes a = f.curve->keyAttributes(0);
     QCOMPARE(a.interpolation, fbx::Interpolation::Cubic);
     QCOMPARE(a.tangentMode, fbx::TangentMode::User);
     QCOMPARE(a.weightedMode, fbx::WeightedMode::All);
@@ -99,72 +118,58 @@ void FbxAnimCurveTest::keySetKeepsEveryField() {
 
 void FbxAnimCurveTest::equalAttributesShareOneRun() {
     CurveFixture f;
+    QList<int> frames;
     for (int i = 0; i < 1000; ++i)
-        setLinear(*f.curve, f.curve->keyAdd(frame(i)), frame(i), float(i));
+        frames.append(i);
+    addKeys(*f.curve, frames.mid(0, 600));
+    addKeys(*f.curve, frames.mid(600));
     QCOMPARE(f.curve->keyCount(), 1000);
     QCOMPARE(int(f.curve->attributeRuns().size()), 1);
     QCOMPARE(f.curve->attributeRuns().front().attributes.interpolation, fbx::Interpolation::Linear);
     // NaN slopes compare bit for bit, so they still share a run.
     CurveFixture g;
-    for (int i = 0; i < 3; ++i)
-        g.curve->keySet(g.curve->keyAdd(frame(i)), frame(i), 0.0f, fbx::Interpolation::Cubic,
-                        fbx::TangentMode::User, std::nanf(""), 0.0f);
+    fbx::KeyAttributes nanSlope = withInterpolation(fbx::Interpolation::Cubic);
+    nanSlope.data0 = std::nanf("");
+    addKeys(*g.curve, {0, 1}, 0.0f, nanSlope);
+    addKeys(*g.curve, {2}, 0.0f, nanSlope);
     QCOMPARE(int(g.curve->attributeRuns().size()), 1);
 }
 
-// One key set differently in the middle splits the run in three; setting it
-// back joins them again, and the keys keep their own attributes throughout.
+// One key added differently in the middle splits the run in three; adding
+// it back as before joins them again, and the keys keep their own
+// attributes throughout.
 void FbxAnimCurveTest::differentAttributesSplitAndRejoinRuns() {
     CurveFixture f;
-    for (int i = 0; i < 5; ++i)
-        setLinear(*f.curve, f.curve->keyAdd(frame(i)), frame(i), 0.0f);
-    f.curve->keySet(2, frame(2), 0.0f, fbx::Interpolation::Constant);
+    addKeys(*f.curve, {0, 1, 2, 3, 4});
+    addKeys(*f.curve, {2}, 0.0f, withInterpolation(fbx::Interpolation::Constant));
+    QCOMPARE(f.curve->keyCount(), 5);
     QCOMPARE(int(f.curve->attributeRuns().size()), 3);
     QCOMPARE(f.curve->keyAttributes(1).interpolation, fbx::Interpolation::Linear);
     QCOMPARE(f.curve->keyAttributes(2).interpolation, fbx::Interpolation::Constant);
     QCOMPARE(f.curve->keyAttributes(3).interpolation, fbx::Interpolation::Linear);
 
-    // A new key in the middle starts with the defaults of a new key.
-    const int added = f.curve->keyAdd(fbx::Time(frame(3).ticks() + 1));
-    QCOMPARE(added, 4);
-    QCOMPARE(f.curve->keyAttributes(added).interpolation, fbx::Interpolation::Cubic);
-    QCOMPARE(f.curve->keyAttributes(5).interpolation, fbx::Interpolation::Linear);
-    QCOMPARE(int(f.curve->attributeRuns().size()), 5);
-
-    setLinear(*f.curve, 2, frame(2), 0.0f);
-    setLinear(*f.curve, added, fbx::Time(frame(3).ticks() + 1), 0.0f);
+    addKeys(*f.curve, {2});
     QCOMPARE(int(f.curve->attributeRuns().size()), 1);
-    QCOMPARE(f.curve->attributeRuns().front().count, 6);
+    QCOMPARE(f.curve->attributeRuns().front().count, 5);
 }
 
-void FbxAnimCurveTest::keySetToAnotherTimeMovesTheKey() {
+// A take's curves hold one array of key times between them; keys added to
+// one curve later leave the others' keys as they were.
+void FbxAnimCurveTest::curvesShareTheirTimesUntilOneChanges() {
     CurveFixture f;
-    for (int i = 0; i < 4; ++i)
-        setLinear(*f.curve, f.curve->keyAdd(frame(i * 10)), frame(i * 10), float(i));
-    // Key 0 (frame 0) moves behind frame 20; key 3 (frame 30) then takes frame 10's place.
-    setLinear(*f.curve, 0, frame(25), 9.0f);
+    fbx::AnimCurve *other = fbx::AnimCurve::create(*f.scene, "");
+    const fbx::SharedKeyTimes times = std::make_shared<std::vector<std::int64_t>>(
+        std::vector<std::int64_t>{frame(0).ticks(), frame(1).ticks(), frame(2).ticks()});
+    const fbx::KeyAttributes linear = withInterpolation(fbx::Interpolation::Linear);
+    f.curve->addKeys(times, {1.0f, 2.0f, 3.0f}, linear);
+    other->addKeys(times, {4.0f, 5.0f, 6.0f}, linear);
+    QCOMPARE(f.curve->keyTimes().data(), other->keyTimes().data());
+
+    addKeys(*f.curve, {1, 5}, 7.0f);
     QCOMPARE(f.curve->keyCount(), 4);
-    QCOMPARE(f.curve->keyTime(2), frame(25));
-    QCOMPARE(f.curve->keyValue(2), 9.0f);
-    setLinear(*f.curve, 3, frame(10), 7.0f);
-    QCOMPARE(f.curve->keyCount(), 3);
-    QCOMPARE(f.curve->keyTime(0), frame(10));
-    QCOMPARE(f.curve->keyValue(0), 7.0f);
-    QCOMPARE(f.curve->keyTime(1), frame(20));
-    QCOMPARE(f.curve->keyTime(2), frame(25));
-    int covered = 0;
-    for (const auto &run : f.curve->attributeRuns())
-        covered += run.count;
-    QCOMPARE(covered, 3);
-}
-
-void FbxAnimCurveTest::keySetOutOfRangeChangesNothing() {
-    CurveFixture f;
-    setLinear(*f.curve, f.curve->keyAdd(frame(1)), frame(1), 1.0f);
-    setLinear(*f.curve, 1, frame(2), 2.0f);
-    setLinear(*f.curve, -1, frame(2), 2.0f);
-    QCOMPARE(f.curve->keyCount(), 1);
-    QCOMPARE(f.curve->keyValue(0), 1.0f);
+    QCOMPARE(f.curve->keyValue(1), 7.0f);
+    QCOMPARE(other->keyTimes(), *times);
+    QCOMPARE(other->keyValue(1), 5.0f);
 }
 
 QTEST_GUILESS_MAIN(FbxAnimCurveTest)

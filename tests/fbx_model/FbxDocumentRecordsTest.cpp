@@ -1,6 +1,5 @@
-#include "FbxDocumentBuilder.h"
-#include "FbxKeyArrayLoan.h"
-#include "FbxSdk.h"
+#include "FbxWriting.h"
+#include "document/FbxDocumentBuilder.h"
 
 #include <QtTest>
 
@@ -27,8 +26,8 @@ std::vector<const fbx::Record *> childrenNamed(const fbx::Record &record, const 
     return out;
 }
 
-const fbx::Record *section(const fbx::BuiltDocument &document, const std::string &name) {
-    for (const fbx::Record &s : document.sections) {
+const fbx::Record *section(const std::vector<fbx::Record> &document, const std::string &name) {
+    for (const fbx::Record &s : document) {
         if (s.name == name)
             return &s;
     }
@@ -66,7 +65,7 @@ struct Connection {
     std::string property;
 };
 
-std::vector<Connection> connections(const fbx::BuiltDocument &document) {
+std::vector<Connection> connections(const std::vector<fbx::Record> &document) {
     std::vector<Connection> out;
     for (const fbx::Record &c : section(document, "Connections")->children) {
         out.push_back({text(c.values.at(0)), id(c.values.at(1)), id(c.values.at(2)),
@@ -80,13 +79,15 @@ fbx::Time frame(int f) {
 }
 
 void addKeys(fbx::AnimCurve &curve, std::initializer_list<int> frames) {
+    auto times = std::make_shared<std::vector<std::int64_t>>();
+    std::vector<float> values;
     for (int f : frames) {
-        curve.keyModifyBegin();
-        curve.keySet(curve.keyAdd(frame(f)), frame(f), float(f) / 2, fbx::Interpolation::Linear,
-                     fbx::TangentMode::Auto, 0.0f, 0.0f, fbx::WeightedMode::None,
-                     fbx::kDefaultWeight, fbx::kDefaultWeight, 0.0f, 0.0f);
-        curve.keyModifyEnd();
+        times->push_back(frame(f).ticks());
+        values.push_back(float(f) / 2);
     }
+    fbx::KeyAttributes linear;
+    linear.interpolation = fbx::Interpolation::Linear;
+    curve.addKeys(times, values, linear);
 }
 
 // A camera take in small: translation on three channels, a user Vector on
@@ -104,23 +105,24 @@ struct TakeScene {
         scene->globalSettings().setSystemUnit(fbx::SystemUnit::metre());
         scene->globalSettings().setTimeMode(fbx::TimeMode::PAL);
         stack->addMember(*layer);
-        scene->rootNode().rootProperty().connectSrcObject(*node);
+        fbx::connectSrcObject(scene->rootNode().rootProperty(), *node);
         node->setNodeAttribute(camera);
         fbx::Property &distortion =
             *node->createUserProperty(fbx::DataType::Vector, "distortion_input", "", true);
         distortion.setFlag(fbx::PropertyFlag::Animatable);
         fbx::AnimCurveNode &curveNode = *fbx::AnimCurveNode::createTypedFrom(distortion, *scene);
         layer->addMember(curveNode);
-        distortion.connectSrcObject(curveNode);
+        fbx::connectSrcObject(distortion, curveNode);
         distortion.setFlag(fbx::PropertyFlag::Animated);
 
         for (const char *channel : {"X", "Y", "Z"})
-            addKeys(*node->lclTranslation().curve(*layer, "Lcl Translation", channel, true),
+            addKeys(*fbx::curveOf(node->lclTranslation(), *layer, "Lcl Translation", channel, true),
                     {250, 251, 252});
         for (const char *channel : {"X", "Y"})
-            addKeys(*distortion.curve(*layer, "distortion_input", channel, true), {251, 250});
-        addKeys(*camera->focalLength().curve(*layer, "FocalLength", nullptr, true), {249});
-        keyless = camera->filmOffsetX().curve(*layer, "FilmOffsetX", nullptr, true);
+            addKeys(*fbx::curveOf(distortion, *layer, "distortion_input", channel, true),
+                    {251, 250});
+        addKeys(*fbx::curveOf(camera->focalLength(), *layer, "FocalLength", nullptr, true), {249});
+        keyless = fbx::curveOf(camera->filmOffsetX(), *layer, "FilmOffsetX", nullptr, true);
     }
 };
 
@@ -137,16 +139,16 @@ private slots:
     void hierarchyAndAnimationConnections();
     void userPropertyFlags();
     void takeSpansItsKeys();
-    void keyArraysAreLentForTheEncoding();
+    void keyArraysAreReferredToNotCopied();
     void optionsLeaveThingsOut_data();
     void optionsLeaveThingsOut();
 };
 
 void FbxDocumentRecordsTest::sectionsInFileOrder() {
     TakeScene take;
-    const fbx::BuiltDocument document = fbx::buildDocument(*take.scene, {});
+    const std::vector<fbx::Record> document = fbx::buildDocument(*take.scene, {});
     QStringList names;
-    for (const fbx::Record &s : document.sections)
+    for (const fbx::Record &s : document)
         names << QString::fromStdString(s.name);
     QCOMPARE(names, (QStringList{"GlobalSettings", "Documents", "References", "Definitions",
                                  "Objects", "Connections", "Takes"}));
@@ -158,7 +160,7 @@ void FbxDocumentRecordsTest::sectionsInFileOrder() {
 
 void FbxDocumentRecordsTest::definitionsCountTheObjects() {
     TakeScene take;
-    const fbx::BuiltDocument document = fbx::buildDocument(*take.scene, {});
+    const std::vector<fbx::Record> document = fbx::buildDocument(*take.scene, {});
     const fbx::Record &objects = *section(document, "Objects");
     std::map<std::string, int> perType;
     std::set<std::int64_t> ids;
@@ -189,7 +191,7 @@ void FbxDocumentRecordsTest::definitionsCountTheObjects() {
 
 void FbxDocumentRecordsTest::everyCurveHangsOnItsChannel() {
     TakeScene take;
-    const fbx::BuiltDocument document = fbx::buildDocument(*take.scene, {});
+    const std::vector<fbx::Record> document = fbx::buildDocument(*take.scene, {});
     std::map<std::int64_t, const fbx::Record *> byId;
     for (const fbx::Record &object : section(document, "Objects")->children)
         byId[id(object.values.at(0))] = &object;
@@ -214,7 +216,7 @@ void FbxDocumentRecordsTest::everyCurveHangsOnItsChannel() {
 
 void FbxDocumentRecordsTest::everyCurveNodeAnimatesItsProperty() {
     TakeScene take;
-    const fbx::BuiltDocument document = fbx::buildDocument(*take.scene, {});
+    const std::vector<fbx::Record> document = fbx::buildDocument(*take.scene, {});
     std::map<std::int64_t, const fbx::Record *> byId;
     for (const fbx::Record &object : section(document, "Objects")->children)
         byId[id(object.values.at(0))] = &object;
@@ -242,7 +244,7 @@ void FbxDocumentRecordsTest::everyCurveNodeAnimatesItsProperty() {
 
 void FbxDocumentRecordsTest::hierarchyAndAnimationConnections() {
     TakeScene take;
-    const fbx::BuiltDocument document = fbx::buildDocument(*take.scene, {});
+    const std::vector<fbx::Record> document = fbx::buildDocument(*take.scene, {});
     std::set<std::tuple<std::int64_t, std::int64_t>> oo;
     for (const Connection &c : connections(document)) {
         if (c.type == "OO")
@@ -261,7 +263,7 @@ void FbxDocumentRecordsTest::hierarchyAndAnimationConnections() {
 
 void FbxDocumentRecordsTest::userPropertyFlags() {
     TakeScene take;
-    const fbx::BuiltDocument document = fbx::buildDocument(*take.scene, {});
+    const std::vector<fbx::Record> document = fbx::buildDocument(*take.scene, {});
     const fbx::Record &model = *childrenNamed(*section(document, "Objects"), "Model").front();
     const fbx::Record &p = *propertyOf(model, "distortion_input");
     QCOMPARE(text(p.values.at(1)), std::string("Vector"));
@@ -271,7 +273,7 @@ void FbxDocumentRecordsTest::userPropertyFlags() {
 
 void FbxDocumentRecordsTest::takeSpansItsKeys() {
     TakeScene take;
-    const fbx::BuiltDocument document = fbx::buildDocument(*take.scene, {});
+    const std::vector<fbx::Record> document = fbx::buildDocument(*take.scene, {});
     const fbx::Record &stack =
         *childrenNamed(*section(document, "Objects"), "AnimationStack").front();
     QCOMPARE(std::get<std::int64_t>(propertyOf(stack, "LocalStart")->values.at(4)),
@@ -287,31 +289,29 @@ void FbxDocumentRecordsTest::takeSpansItsKeys() {
     QCOMPARE(std::get<std::int64_t>(child(t, "ReferenceTime")->values.at(1)), frame(252).ticks());
 }
 
-void FbxDocumentRecordsTest::keyArraysAreLentForTheEncoding() {
+void FbxDocumentRecordsTest::keyArraysAreReferredToNotCopied() {
     TakeScene take;
-    fbx::BuiltDocument document = fbx::buildDocument(*take.scene, {});
+    const std::vector<fbx::Record> document = fbx::buildDocument(*take.scene, {});
     const fbx::AnimCurve &curve =
-        *take.node->lclTranslation().curve(*take.layer, nullptr, "X", false);
+        *fbx::curveOf(take.node->lclTranslation(), *take.layer, nullptr, "X", false);
     const fbx::Record *record = nullptr;
     for (const fbx::Record *r : childrenNamed(*section(document, "Objects"), "AnimationCurve")) {
         if (id(r->values.at(0)) == curve.id())
             record = r;
     }
     QVERIFY(record);
-    auto times = [&] {
-        return std::get<std::vector<std::int64_t>>(child(*record, "KeyTime")->values.at(0));
-    };
-    auto values = [&] {
-        return std::get<std::vector<float>>(child(*record, "KeyValueFloat")->values.at(0));
-    };
-    QVERIFY(times().empty());
-    {
-        const fbx::KeyArrayLoan loan(document);
-        QCOMPARE(times(), (std::vector<std::int64_t>{frame(250).ticks(), frame(251).ticks(),
-                                                     frame(252).ticks()}));
-        QCOMPARE(values(), (std::vector<float>{125.0f, 125.5f, 126.0f}));
-    }
-    QVERIFY(times().empty());
+    const auto &times =
+        std::get<fbx::ArrayView<std::int64_t>>(child(*record, "KeyTime")->values.at(0));
+    const auto &values =
+        std::get<fbx::ArrayView<float>>(child(*record, "KeyValueFloat")->values.at(0));
+    // The curve's own arrays, not copies of them.
+    QCOMPARE(times.data, curve.keyTimes().data());
+    QCOMPARE(values.data, curve.keyValues().data());
+    QCOMPARE(
+        std::vector<std::int64_t>(times.begin(), times.end()),
+        (std::vector<std::int64_t>{frame(250).ticks(), frame(251).ticks(), frame(252).ticks()}));
+    QCOMPARE(std::vector<float>(values.begin(), values.end()),
+             (std::vector<float>{125.0f, 125.5f, 126.0f}));
     QCOMPARE(curve.keyCount(), 3);
     QCOMPARE(curve.keyValue(2), 126.0f);
     // One attribute for all three keys: linear, auto tangent, weights of one third.
@@ -341,7 +341,7 @@ void FbxDocumentRecordsTest::optionsLeaveThingsOut() {
     fbx::ExportOptions options;
     options.animation = animation;
     options.globalSettings = globalSettings;
-    const fbx::BuiltDocument document = fbx::buildDocument(*take.scene, options);
+    const std::vector<fbx::Record> document = fbx::buildDocument(*take.scene, options);
     const fbx::Record &objects = *section(document, "Objects");
     std::set<std::int64_t> ids{0};
     for (const fbx::Record &object : objects.children) {

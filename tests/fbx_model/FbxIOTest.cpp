@@ -1,4 +1,4 @@
-#include "FbxSdk.h"
+#include "FbxWriting.h"
 
 #include <QtTest>
 
@@ -7,14 +7,13 @@
 
 namespace {
 
-// The writers' search: the first FBX writer whose description holds `needle`.
-int findWriter(const fbx::IOPluginRegistry &registry, const char *needle) {
+// The writer format with exactly this description, -1 when there is none.
+int formatDescribedAs(const fbx::IOPluginRegistry &registry, const std::string &description) {
     for (int format = 0; format < registry.writerFormatCount(); ++format) {
-        if (registry.writerIsFbx(format) &&
-            registry.writerFormatDescription(format).find(needle) != std::string::npos)
+        if (registry.writerFormatDescription(format) == description)
             return format;
     }
-    return registry.nativeWriterFormat();
+    return -1;
 }
 
 // A node with a camera and one animated translation channel.
@@ -27,11 +26,17 @@ fbx::Scene &smallScene(fbx::Manager &manager) {
     fbx::AnimStack &stack = *fbx::AnimStack::create(scene, "Stack");
     fbx::AnimLayer &layer = *fbx::AnimLayer::create(scene, "Layer0");
     stack.addMember(layer);
-    fbx::AnimCurve &curve = *node.lclTranslation().curve(layer, "Lcl Translation", "X", true);
+    fbx::AnimCurve &curve =
+        *fbx::curveOf(node.lclTranslation(), layer, "Lcl Translation", "X", true);
+    auto times = std::make_shared<std::vector<std::int64_t>>();
+    std::vector<float> values;
     for (int frame = 0; frame < 3; ++frame) {
-        const fbx::Time time = fbx::Time::fromFrame(frame, fbx::TimeMode::Frames24);
-        curve.keySet(curve.keyAdd(time), time, float(frame), fbx::Interpolation::Linear);
+        times->push_back(fbx::Time::fromFrame(frame, fbx::TimeMode::Frames24).ticks());
+        values.push_back(float(frame));
     }
+    fbx::KeyAttributes linear;
+    linear.interpolation = fbx::Interpolation::Linear;
+    curve.addKeys(times, values, linear);
     return scene;
 }
 
@@ -43,8 +48,6 @@ class FbxIOTest : public QObject {
 private slots:
     void optionsByPath_data();
     void optionsByPath();
-    void writerSearchPassesOverOtherFormats_data();
-    void writerSearchPassesOverOtherFormats();
     void initializeRefuses_data();
     void initializeRefuses();
     void exportWritesAFileReadersOpen_data();
@@ -84,36 +87,6 @@ void FbxIOTest::optionsByPath() {
     QCOMPARE(settings->hasOption(p), held);
 }
 
-void FbxIOTest::writerSearchPassesOverOtherFormats_data() {
-    QTest::addColumn<QString>("needle");
-    QTest::addColumn<QString>("description");
-    QTest::newRow("binary") << "binary"
-                            << "FBX binary (*.fbx)";
-    QTest::newRow("ascii") << "ascii"
-                           << "FBX ascii (*.fbx)";
-    QTest::newRow("no match gives the native format") << "Binary"
-                                                      << "FBX binary (*.fbx)";
-}
-
-void FbxIOTest::writerSearchPassesOverOtherFormats() {
-    QFETCH(QString, needle);
-    QFETCH(QString, description);
-    fbx::Manager manager;
-    const fbx::IOPluginRegistry &registry = manager.ioPluginRegistry();
-    const int found = findWriter(registry, needle.toUtf8().constData());
-    QCOMPARE(QString::fromStdString(registry.writerFormatDescription(found)), description);
-    // The search must have passed over a writer of another kind with the same word.
-    bool passedOver = false;
-    for (int format = 0; format < found; ++format)
-        passedOver |= !registry.writerIsFbx(format) &&
-                      registry.writerFormatDescription(format).find(needle.toStdString()) !=
-                          std::string::npos;
-    QVERIFY(passedOver || needle == "Binary");
-    QVERIFY(registry.writerEncoding(found).has_value());
-    QCOMPARE(registry.writerFormatDescription(registry.writerFormatCount()), std::string());
-    QVERIFY(!registry.writerIsFbx(-1));
-}
-
 void FbxIOTest::initializeRefuses_data() {
     QTest::addColumn<QString>("fileName"); // relative to the temporary folder
     QTest::addColumn<QString>("description");
@@ -134,11 +107,7 @@ void FbxIOTest::initializeRefuses() {
     QFETCH(bool, accepted);
     fbx::Manager manager;
     const fbx::IOPluginRegistry &registry = manager.ioPluginRegistry();
-    int format = -1;
-    for (int i = 0; i < registry.writerFormatCount(); ++i) {
-        if (registry.writerFormatDescription(i) == description.toStdString())
-            format = i;
-    }
+    const int format = formatDescribedAs(registry, description.toStdString());
     QVERIFY(format >= 0);
     QTemporaryDir folder;
     const std::string path = folder.filePath(fileName).toStdString();
@@ -172,7 +141,8 @@ void FbxIOTest::exportWritesAFileReadersOpen() {
     const std::string path =
         dir.filePath(QString("small_%1_%2.fbx").arg(needle).arg(asciiOption)).toStdString();
     fbx::Exporter &exporter = *fbx::Exporter::create(manager, "Exporter");
-    const int format = findWriter(manager.ioPluginRegistry(), needle.toUtf8().constData());
+    const int format =
+        formatDescribedAs(manager.ioPluginRegistry(), "FBX " + needle.toStdString() + " (*.fbx)");
     QVERIFY(exporter.initialize(path, format, manager.ioSettings()));
     QVERIFY2(exporter.exportScene(&scene), exporter.lastErrorText().c_str());
 
@@ -187,7 +157,7 @@ void FbxIOTest::exportWritesAFileReadersOpen() {
     QCOMPARE(read->mNumCameras, 1u);
     QCOMPARE(read->mNumAnimations, 1u);
     QCOMPARE(read->mAnimations[0]->mChannels[0]->mNumPositionKeys, 3u);
-    // The keys went back to the curve after the export.
+    // The export leaves the curve's keys in place.
     fbx::AnimLayer *layer = nullptr;
     for (fbx::Object *object : scene.objects()) {
         if (object->kind() == fbx::ObjectKind::AnimLayer)
@@ -195,7 +165,7 @@ void FbxIOTest::exportWritesAFileReadersOpen() {
     }
     QVERIFY(layer);
     fbx::Node *node = scene.rootNode().children().front();
-    QCOMPARE(node->lclTranslation().curve(*layer, nullptr, "X", false)->keyCount(), 3);
+    QCOMPARE(fbx::curveOf(node->lclTranslation(), *layer, nullptr, "X", false)->keyCount(), 3);
 }
 
 void FbxIOTest::exportNeedsInitialize() {

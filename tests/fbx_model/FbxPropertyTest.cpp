@@ -1,4 +1,4 @@
-#include "FbxSdk.h"
+#include "FbxWriting.h"
 
 #include <QtTest>
 
@@ -117,22 +117,22 @@ void FbxPropertyTest::layerCreatesCurveNodeOnlyForAnimatableProperty() {
     SceneFixture f;
     fbx::Property &focus = f.camera->focusDistance(); // not animatable until told
     const int before = f.objectCount();
-    QCOMPARE(focus.curveNode(*f.layer, true), nullptr);
+    QCOMPARE(fbx::curveNodeOf(focus, *f.layer, true), nullptr);
     QCOMPARE(f.objectCount(), before);
     QVERIFY(!focus.hasFlag(fbx::PropertyFlag::Animated));
 
     focus.setFlag(fbx::PropertyFlag::Animatable);
-    QCOMPARE(focus.curveNode(*f.layer, false), nullptr);
-    fbx::AnimCurveNode *node = focus.curveNode(*f.layer, true);
+    QCOMPARE(fbx::curveNodeOf(focus, *f.layer, false), nullptr);
+    fbx::AnimCurveNode *node = fbx::curveNodeOf(focus, *f.layer, true);
     QVERIFY(node);
     QVERIFY(f.layer->isMember(*node));
     QCOMPARE(node->boundProperty(), &focus);
     QVERIFY(focus.hasFlag(fbx::PropertyFlag::Animated));
     QCOMPARE(node->name(), std::string("FocusDistance"));
     // Asked again, the same curve node; in another layer, none yet.
-    QCOMPARE(focus.curveNode(*f.layer, true), node);
+    QCOMPARE(fbx::curveNodeOf(focus, *f.layer, true), node);
     fbx::AnimLayer *other = fbx::AnimLayer::create(*f.scene, "Other");
-    QCOMPARE(focus.curveNode(*other, false), nullptr);
+    QCOMPARE(fbx::curveNodeOf(focus, *other, false), nullptr);
 }
 
 void FbxPropertyTest::typedCurveNodeChannels_data() {
@@ -184,7 +184,7 @@ void FbxPropertyTest::typedCurveNodeChannels() {
     }
     // Typed, not yet bound nor in a layer.
     QCOMPARE(node->boundProperty(), nullptr);
-    QVERIFY(node->layers().empty());
+    QVERIFY(!f.layer->isMember(*node));
 }
 
 void FbxPropertyTest::curveOfChannel_data() {
@@ -211,29 +211,30 @@ void FbxPropertyTest::curveOfChannel() {
     const std::string name = propertyName.toStdString();
     const std::string ch = channel.toStdString();
     fbx::Property &translation = f.node->lclTranslation();
-    fbx::AnimCurve *curve = translation.curve(*f.layer, name.empty() ? nullptr : name.c_str(),
-                                              ch.empty() ? nullptr : ch.c_str(), true);
+    fbx::AnimCurve *curve =
+        fbx::curveOf(translation, *f.layer, name.empty() ? nullptr : name.c_str(),
+                     ch.empty() ? nullptr : ch.c_str(), true);
     if (channelIndex < 0) {
         QCOMPARE(curve, nullptr);
         return;
     }
     QVERIFY(curve);
-    fbx::AnimCurveNode *node = translation.curveNode(*f.layer, false);
+    fbx::AnimCurveNode *node = fbx::curveNodeOf(translation, *f.layer, false);
     QVERIFY(node);
     QCOMPARE(node->curves(channelIndex).size(), std::size_t(1));
     QCOMPARE(node->curves(channelIndex).front(), curve);
     // The same curve on the next request, with or without creation.
-    QCOMPARE(translation.curve(*f.layer, name.empty() ? nullptr : name.c_str(),
-                               ch.empty() ? nullptr : ch.c_str(), false),
+    QCOMPARE(fbx::curveOf(translation, *f.layer, name.empty() ? nullptr : name.c_str(),
+                          ch.empty() ? nullptr : ch.c_str(), false),
              curve);
     QCOMPARE(curve->keyCount(), 0);
 }
 
 void FbxPropertyTest::rootPropertyConnectsChildAndAttribute() {
     SceneFixture f;
-    QVERIFY(f.scene->rootNode().rootProperty().connectSrcObject(*f.node));
+    QVERIFY(fbx::connectSrcObject(f.scene->rootNode().rootProperty(), *f.node));
     QCOMPARE(f.node->parent(), &f.scene->rootNode());
-    QVERIFY(f.node->rootProperty().connectSrcObject(*f.camera));
+    QVERIFY(fbx::connectSrcObject(f.node->rootProperty(), *f.camera));
     QCOMPARE(f.node->nodeAttribute(), f.camera);
     QCOMPARE(f.camera->node(), f.node);
     QCOMPARE(f.node->findProperty("DefaultAttributeIndex")->value().toInt(), 0);
@@ -245,13 +246,13 @@ void FbxPropertyTest::rootPropertyConnectsChildAndAttribute() {
     QVERIFY(!child->addChild(*child));
     QVERIFY(!f.node->addChild(f.scene->rootNode()));
     fbx::Scene *other = fbx::Scene::create(f.manager, "Other");
-    QVERIFY(!other->rootNode().rootProperty().connectSrcObject(*f.node));
+    QVERIFY(!fbx::connectSrcObject(other->rootNode().rootProperty(), *f.node));
     QCOMPARE(f.node->parent(), &f.scene->rootNode());
     // A curve node only animates an animatable property.
     fbx::AnimCurveNode *curveNode =
         fbx::AnimCurveNode::createTypedFrom(f.camera->focusDistance(), *f.scene);
-    QVERIFY(!f.camera->focusDistance().connectSrcObject(*curveNode));
-    QVERIFY(f.camera->focalLength().connectSrcObject(*curveNode));
+    QVERIFY(!fbx::connectSrcObject(f.camera->focusDistance(), *curveNode));
+    QVERIFY(fbx::connectSrcObject(f.camera->focalLength(), *curveNode));
     QCOMPARE(curveNode->boundProperty(), &f.camera->focalLength());
 }
 

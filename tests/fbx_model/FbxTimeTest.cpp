@@ -1,4 +1,4 @@
-#include "FbxTime.h"
+#include "format/FbxTime.h"
 
 #include <QtTest>
 

@@ -1,5 +1,6 @@
 #include "FbxTestReader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -83,7 +84,9 @@ std::optional<std::vector<double>> numbersOf(const fbx::Value &value) {
             else if constexpr (std::is_same_v<T, std::vector<float>> ||
                                std::is_same_v<T, std::vector<double>> ||
                                std::is_same_v<T, std::vector<std::int32_t>> ||
-                               std::is_same_v<T, std::vector<std::int64_t>>)
+                               std::is_same_v<T, std::vector<std::int64_t>> ||
+                               std::is_same_v<T, fbx::ArrayView<std::int64_t>> ||
+                               std::is_same_v<T, fbx::ArrayView<float>>)
                 return std::vector<double>(v.begin(), v.end());
             else
                 return std::nullopt;
@@ -131,6 +134,9 @@ bool sameValue(const fbx::Value &a, const fbx::Value &b) {
                 return x.bytes == y.bytes;
             else if constexpr (std::is_same_v<T, fbx::FloatBitsArray>)
                 return x.values == y.values;
+            else if constexpr (std::is_same_v<T, fbx::ArrayView<std::int64_t>> ||
+                               std::is_same_v<T, fbx::ArrayView<float>>)
+                return x.size == y.size && std::equal(x.begin(), x.end(), y.begin());
             else
                 return x == y;
         },

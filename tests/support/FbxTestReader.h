@@ -21,7 +21,7 @@
 // Use numberOf()/numbersOf()/floatDataOf()/textOf() to compare values the
 // same way in both encodings.
 
-#include "FbxRecord.h"
+#include "format/FbxRecord.h"
 
 #include <optional>
 #include <string>
