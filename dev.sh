@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Developer entry point: installs what is missing, builds, and runs.
+#   ./dev.sh run     builds the program and starts its window (arguments go to the program)
 #   ./dev.sh test [ctest args...]   normal, sanitizer and thread-sanitizer builds, the test suite
 #                    on each (the arguments, e.g. -R fbx, go to ctest), then fuzzing
 #   ./dev.sh bench   Release build, then every benchmark
@@ -113,14 +114,22 @@ cmd_bench() {
   done
 }
 
+cmd_run() {
+  install_deps
+  cmake -S "$ROOT" -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build build -j "$JOBS" --target recorder
+  exec build/app/recorder "$@"
+}
+
 cmd_format() {
   command -v clang-format >/dev/null || install_deps
   git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 }
 
 case "${1:-}" in
+  run) shift; cmd_run "$@" ;;
   test) shift; cmd_test "$@" ;;
   bench) shift; cmd_bench "$@" ;;
   format) shift; cmd_format "$@" ;;
-  *) echo "usage: $0 test|bench|format" >&2; exit 2 ;;
+  *) echo "usage: $0 run|test|bench|format" >&2; exit 2 ;;
 esac

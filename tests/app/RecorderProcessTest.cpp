@@ -1,0 +1,214 @@
+// The built program as a user runs it: a process of its own on the offscreen platform, with the
+// virtual capture card and the virtual input board, fed datagrams on its start port and
+// triggered through the board's FIFO. What it prints and what it leaves on disk are checked.
+
+#include "AssimpReadback.h"
+#include "WindowTestSupport.h"
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#ifndef RECORDER_PROGRAM
+#error "RECORDER_PROGRAM must name the built program"
+#endif
+
+namespace {
+
+constexpr std::uint16_t kStartPort = 60000;
+constexpr std::uint32_t kCount = 123456; // 00:41:09:06 at 50 Hz
+
+bool portFree(std::uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(port);
+    const bool free = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    ::close(fd);
+    return free;
+}
+
+// The program with its board FIFO and its files folder (its temporary folder, where both folder
+// boxes start), streaming one sample over and over to its start port.
+class RunningRecorder : public QObject {
+public:
+    explicit RunningRecorder(const QString &shellPrefix = QString()) {
+        fifo = dir.filePath("board");
+        files = dir.filePath("files");
+        QDir().mkpath(files);
+        ::mkfifo(QFile::encodeName(fifo).constData(), 0600);
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("TMPDIR", files);
+        environment.insert("RECORDER_CAPTURE", "virtual");
+        environment.insert("RECORDER_BOARD", "virtual:" + fifo);
+        program.setProcessEnvironment(environment);
+        connect(&program, &QProcess::readyReadStandardOutput, this,
+                [this] { output += program.readAllStandardOutput(); });
+        connect(&program, &QProcess::readyReadStandardError, this,
+                [this] { errors += program.readAllStandardError(); });
+        if (shellPrefix.isEmpty())
+            program.start(RECORDER_PROGRAM, QStringList());
+        else
+            program.start("/bin/sh", {"-c", shellPrefix + " && exec \"$0\"", RECORDER_PROGRAM});
+
+        // Constants too, over and over: whatever is sent before the receiver opens is lost.
+        stream.setInterval(2);
+        connect(&stream, &QTimer::timeout, this, [this] {
+            sender.send(kStartPort, binaryDatagram(sensorConstants(24.89, 14.0)));
+            sender.send(kStartPort, binaryDatagram(paramsAt(kCount)));
+        });
+        stream.start();
+    }
+
+    ~RunningRecorder() override {
+        if (fifoFd >= 0)
+            ::close(fifoFd);
+        program.kill();
+        program.waitForFinished();
+    }
+
+    // The board reads the FIFO once the window is built.
+    bool openBoard() {
+        return QTest::qWaitFor(
+            [this] {
+                fifoFd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+                return fifoFd >= 0;
+            },
+            30000);
+    }
+
+    bool inputChange(int index, int state) {
+        const QByteArray line = QByteArray::number(index) + ' ' + QByteArray::number(state) + '\n';
+        return ::write(fifoFd, line.constData(), size_t(line.size())) == line.size();
+    }
+
+    // Takes stills by the board until one carries the streamed sample's time code (the first
+    // may come before the first datagram has arrived). Returns the still's take number, -1 when
+    // none arrived.
+    int stillOfStreamedSample() {
+        for (int take = 0; take < 20; ++take) {
+            const QString name = QString("_Take_%1.fbx").arg(take);
+            if (!inputChange(1, 0) || !inputChange(1, 1))
+                return -1;
+            if (!QTest::qWaitFor(
+                    [&] { return !QDir(files).entryList({"*" + name}, QDir::Files).isEmpty(); },
+                    30000))
+                return -1;
+            if (QFileInfo::exists(files + "/00.41.09.06" + name))
+                return take;
+        }
+        return -1;
+    }
+
+    bool startPortTaken() const { return output.contains("vkxNetOpen: Operation failed !"); }
+
+    QTemporaryDir dir;
+    QString fifo;
+    QString files;
+    QProcess program;
+    QByteArray output;
+    QByteArray errors;
+    int fifoFd = -1;
+
+private:
+    UdpSender sender;
+    QTimer stream;
+};
+
+} // namespace
+
+class RecorderProcessTest : public QObject {
+    Q_OBJECT
+
+    // Another program may hold the start port for a while; the program is started anew then.
+    std::unique_ptr<RunningRecorder> startRecorder(const QString &shellPrefix = QString()) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (!QTest::qWaitFor([] { return portFree(kStartPort); }, 30000))
+                continue;
+            auto recorder = std::make_unique<RunningRecorder>(shellPrefix);
+            if (!recorder->openBoard())
+                return nullptr;
+            // The worker opens the port right after the window is built.
+            if (!QTest::qWaitFor([&] { return recorder->startPortTaken(); }, 500))
+                return recorder;
+        }
+        return nullptr;
+    }
+
+private slots:
+    void stillByTheBoard();
+    void writesFailingOnAFileSizeLimitAreReported();
+};
+
+void RecorderProcessTest::stillByTheBoard() {
+    std::unique_ptr<RunningRecorder> recorder = startRecorder();
+    QVERIFY2(recorder, "the program did not come up listening on its start port");
+
+    const int take = recorder->stillOfStreamedSample();
+    QVERIFY2(take >= 0, recorder->output.constData());
+    const QString stem = recorder->files + QString("/00.41.09.06_Take_%1").arg(take);
+
+    // The JPEG comes from the next frame of the virtual card.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(stem + ".jpg"), 30000);
+    QImage image;
+    QTRY_VERIFY_WITH_TIMEOUT(image.load(stem + ".jpg", "JPG"), 30000);
+    QCOMPARE(image.size(), QSize(1920, 1080));
+
+    AssimpReadback still;
+    QVERIFY2(still.load(stem + ".fbx"), qPrintable(still.errorText()));
+    QCOMPARE(still.scene()->mNumAnimations, 0u);
+    const aiCamera *camera = still.findCamera("ValdCameraNode");
+    QVERIFY(camera);
+    QVERIFY2(qFuzzyCompare(camera->mAspect, 1920.0f / 1080.0f), recorder->output.constData());
+    const std::optional<double> focus =
+        AssimpReadback::metadataNumber(still.findNode("ValdCameraNode"), "focus_distance_input");
+    QVERIFY(focus);
+    QCOMPARE(float(*focus), float(2.0 + kCount * 0.001));
+
+    // The board's lines: the attachment line left open, the capture set-up continuing on it,
+    // and each input change.
+    const QByteArray &output = recorder->output;
+    QVERIFY2(output.startsWith("Opening...\nWaiting for Phidget Board to be attached....DeckLink "
+                               "devices:\n"),
+             output.constData());
+    QVERIFY2(output.contains("Enabling video input.\nStarting video streaming.\n"),
+             output.constData());
+    QVERIFY2(output.contains("Digital Input: 1 > State: 1\n"), output.constData());
+    QVERIFY2(output.contains("Digital Input: 1 > State: 0\n"), output.constData());
+    QVERIFY2(!recorder->errors.contains("Sanitizer"), recorder->errors.constData());
+}
+
+// Under a file-size limit the still's write fails: the writer reports it on the console, the
+// program goes on, and no temporary file is left behind.
+void RecorderProcessTest::writesFailingOnAFileSizeLimitAreReported() {
+    // 4 blocks: 2 or 4 KiB, depending on the shell's block size; a still is larger.
+    std::unique_ptr<RunningRecorder> recorder = startRecorder("ulimit -f 4");
+    QVERIFY2(recorder, "the program did not come up listening on its start port");
+
+    QVERIFY(recorder->inputChange(1, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(recorder->output.contains("export failed: "), 30000);
+    // Still running: a second still is reported too.
+    QVERIFY(recorder->inputChange(1, 0));
+    QVERIFY(recorder->inputChange(1, 1));
+    QTRY_COMPARE_WITH_TIMEOUT(recorder->output.count("export failed: "), 2, 30000);
+    QCOMPARE(recorder->program.state(), QProcess::Running);
+
+    for (const QString &name : QDir(recorder->files).entryList(QDir::Files))
+        QVERIFY2(!name.contains(".tmp"), qPrintable(name));
+}
+
+QTEST_MAIN(RecorderProcessTest)
+#include "RecorderProcessTest.moc"
