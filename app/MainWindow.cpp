@@ -223,9 +223,10 @@ MainWindow::~MainWindow() {
     // No frame handler runs once this returns, so the pending stills can go with the members.
     grabber.stopCapture();
 
-    // A plain store, not the worker's stop slot: queued calls would wait for a worker that
-    // polls without pause. Its next pass closes the receiver and emits finished(); nothing waits
-    // for that. Samples it emits from now on never reach this window.
+    // The flag is stored directly rather than through the worker's stop slot, so nothing waits
+    // and nothing depends on the window's event loop, which has ended by then. The worker's next
+    // pass closes the receiver and emits finished(). Samples it emits from now on never reach this
+    // window.
     trackingWorker->stopRequested.store(true);
 
     // What remains happens as the members go, in reverse order of declaration: the board

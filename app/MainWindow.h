@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QSizePolicy>
 #include <QString>
+#include <QVector>
 #include <mutex>
 
 class QCheckBox;
@@ -73,7 +74,7 @@ public:
 
     // Shared with the capture card's thread: held for every access, by either thread. A standard
     // mutex, whose locking the thread checker sees (it cannot see inside Qt's library).
-    QList<PendingImage> pendingImages;
+    QVector<PendingImage> pendingImages;
     std::mutex pendingImagesMutex;
     bool grabImages = false; // the "Grab Images" box as the last onGrabImageCheckBoxChanged saw it
 

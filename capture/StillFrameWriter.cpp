@@ -10,7 +10,8 @@
 
 StillFrameWriter::StillFrameWriter() : rgbStillBuffer(kRgbStillBytes) {}
 
-void StillFrameWriter::handleFrame(QList<PendingImage> &pending, IDeckLinkVideoInputFrame *frame) {
+void StillFrameWriter::handleFrame(QVector<PendingImage> &pending,
+                                   IDeckLinkVideoInputFrame *frame) {
     if (pending.isEmpty())
         return;
 

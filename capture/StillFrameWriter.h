@@ -2,7 +2,7 @@
 
 #include "PendingImage.h"
 
-#include <QList>
+#include <QVector>
 #include <cstdint>
 #include <vector>
 
@@ -16,7 +16,7 @@ class IDeckLinkVideoInputFrame;
 class StillFrameWriter {
 public:
     StillFrameWriter();
-    void handleFrame(QList<PendingImage> &pending, IDeckLinkVideoInputFrame *frame);
+    void handleFrame(QVector<PendingImage> &pending, IDeckLinkVideoInputFrame *frame);
 
 private:
     std::vector<std::uint8_t> rgbStillBuffer; // 1920 x 1080 x 3, allocated once

@@ -11,9 +11,9 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QImageWriter>
-#include <QList>
 #include <QMutex>
 #include <QTemporaryDir>
+#include <QVector>
 #include <benchmark/benchmark.h>
 #include <limits>
 #include <vector>
@@ -47,7 +47,7 @@ void BM_PassNoStillDue(benchmark::State &state) {
     BenchFrame frame(studioFrame());
     StillFrameWriter writer;
     QMutex pendingImagesMutex;
-    QList<PendingImage> pendingImages;
+    QVector<PendingImage> pendingImages;
     for (int still = 0; still < state.range(0); ++still)
         pendingImages.append({std::numeric_limits<std::int32_t>::max(), "never.jpg"});
     for (auto _ : state) {
@@ -64,7 +64,7 @@ void BM_PassWritingDueStill(benchmark::State &state) {
     BenchFrame frame(studioFrame());
     StillFrameWriter writer;
     QMutex pendingImagesMutex;
-    QList<PendingImage> pendingImages;
+    QVector<PendingImage> pendingImages;
     for (auto _ : state) {
         QMutexLocker lock(&pendingImagesMutex);
         pendingImages.append({0, path});

@@ -28,7 +28,7 @@ QStringList filesIn(const QTemporaryDir &dir) {
     return QDir(dir.path()).entryList(QDir::Files, QDir::Name);
 }
 
-QList<PendingImage> pendingOf(MainWindow &window) {
+QVector<PendingImage> pendingOf(MainWindow &window) {
     std::lock_guard<std::mutex> lock(window.pendingImagesMutex);
     return window.pendingImages;
 }
@@ -118,7 +118,7 @@ void WindowEndToEndTest::takeThenStills() {
     const QString stillPath = dir->filePath("00.00.20.09_Take_1.fbx");
     QVERIFY(QFileInfo::exists(stillPath));
     QCOMPARE(window->takeIdSpin->value(), 2);
-    const QList<PendingImage> pending = pendingOf(*window);
+    const QVector<PendingImage> pending = pendingOf(*window);
     QCOMPARE(pending.size(), 1);
     QCOMPARE(pending[0].framesToWait, 5);
     QCOMPARE(pending[0].imageFileName, dir->filePath("00.00.20.09_Take_1.jpg"));

@@ -90,7 +90,7 @@ public:
     }
 
     QMutex pendingImagesMutex;
-    QList<PendingImage> pendingImages;
+    QVector<PendingImage> pendingImages;
 
 private:
     StillFrameWriter writer;
@@ -181,7 +181,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> folder;
     std::unique_ptr<StillFrameWriter> writer;
-    QList<PendingImage> pending;
+    QVector<PendingImage> pending;
     // The pictures of the frames, reused: fresh pages for each of a hundred frames would dominate
     // the run under the sanitizers.
     Bytes greyPicture = Bytes(kUyvyFrameBytes);
