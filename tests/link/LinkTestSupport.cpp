@@ -2,11 +2,13 @@
 
 #include "TrackingReceiverState.h"
 
+#include <QMetaObject>
 #include <arpa/inet.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -130,4 +132,26 @@ bool boundHere(std::uint16_t port) {
 bool waitForDatagram(vkxHandle handle) {
     pollfd watched{handle->udpSocket, POLLIN, 0};
     return ::poll(&watched, 1, 5000) == 1;
+}
+
+namespace {
+std::mutex pendingJobMutex;
+std::function<void()> pendingJob;
+} // namespace
+
+void runOnThreadOf(QObject *context, std::function<void()> job) {
+    {
+        std::lock_guard<std::mutex> lock(pendingJobMutex);
+        pendingJob = std::move(job);
+    }
+    // Captures nothing, so Qt's queue carries no data of ours across the threads.
+    QMetaObject::invokeMethod(
+        context,
+        [] {
+            std::lock_guard<std::mutex> lock(pendingJobMutex);
+            pendingJob();
+            pendingJob = nullptr;
+        },
+        Qt::BlockingQueuedConnection);
+    std::lock_guard<std::mutex> lock(pendingJobMutex); // orders the job's writes before ours
 }

@@ -9,7 +9,9 @@
 #include "StdoutCapture.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <cstdint>
+#include <functional>
 
 // "DMC01", a zero byte, the record type and the encoding.
 QByteArray datagramHeader(char type, char encoding);
@@ -46,5 +48,9 @@ std::uint16_t openOnFreePort(vkxHandle *handle);
 // here). Unlike the console, which holds back a failure repeated within a second, it cannot
 // miss a second failed open.
 bool boundHere(std::uint16_t port);
+// Runs job on the thread of context and returns when it has run. Qt's queue hands a call over
+// with locks that ThreadSanitizer cannot see, so the job itself travels through a standard mutex,
+// which orders what the caller wrote before the call and what the job wrote for the caller.
+void runOnThreadOf(QObject *context, std::function<void()> job);
 // Waits (without sleeping) until the receiver's socket holds a datagram; false after 5 s.
 bool waitForDatagram(vkxHandle handle);

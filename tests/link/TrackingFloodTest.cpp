@@ -155,14 +155,11 @@ void TrackingFloodTest::floodFromTwoSendersAgainstSlowConsumer() {
     for (int attempt = 0; attempt < portAttempts && !opened; ++attempt) {
         if (attempt > 0)
             port = freePort();
-        QMetaObject::invokeMethod(
-            worker,
-            [&] {
-                if (attempt > 0)
-                    worker->portChanged(port);
-                opened = boundHere(port); // init ran first, as the thread started
-            },
-            Qt::BlockingQueuedConnection);
+        runOnThreadOf(worker, [&] {
+            if (attempt > 0)
+                worker->portChanged(port);
+            opened = boundHere(port); // init ran first, as the thread started
+        });
     }
     if (!opened) {
         thread.quit(); // no pass runs

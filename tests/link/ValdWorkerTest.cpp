@@ -85,17 +85,14 @@ public:
     // can close the receiver. A failed open's line is kept off the console.
     bool changePortConfirmed(std::uint16_t port) {
         bool opened = false;
-        QMetaObject::invokeMethod(
-            worker,
-            [&] {
-                StdoutCapture console;
-                worker->portChanged(port);
-                const QByteArray printed = console.finish();
-                opened = boundHere(port);
-                if (opened)
-                    passOn(printed); // what a change that opened prints is the test's to see
-            },
-            Qt::BlockingQueuedConnection);
+        runOnThreadOf(worker, [&] {
+            StdoutCapture console;
+            worker->portChanged(port);
+            const QByteArray printed = console.finish();
+            opened = boundHere(port);
+            if (opened)
+                passOn(printed); // what a change that opened prints is the test's to see
+        });
         QCoreApplication::sendPostedEvents();
         return opened;
     }
