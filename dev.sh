@@ -106,7 +106,7 @@ cmd_test() {
 
 cmd_bench() {
   install_deps
-  configure_and_build build-release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+  configure_and_build build-release -DCMAKE_BUILD_TYPE=Release # the window benchmark uses the test helpers
   local b
   for b in $(find build-release/bench -type f -name 'bench_*' -perm -u+x | sort); do
     echo "== $b"
