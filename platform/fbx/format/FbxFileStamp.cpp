@@ -65,13 +65,8 @@ FileStamp currentFileStamp() {
     return stamp;
 }
 
-std::string creationTimeText(const FileStamp &stamp) {
-    std::string text;
-    appendPadded(text, stamp.year, 9999, 4);
-    text += '-';
-    appendPadded(text, stamp.month, 12, 2);
-    text += '-';
-    appendPadded(text, stamp.day, 31, 2);
+// " hh:mm:ss", then the milliseconds behind their own separator: the time half of both texts.
+static void appendClock(std::string &text, const FileStamp &stamp, char millisecondSeparator) {
     text += ' ';
     appendPadded(text, stamp.hour, 23, 2);
     text += ':';
@@ -79,8 +74,18 @@ std::string creationTimeText(const FileStamp &stamp) {
     text += ':';
     // 60: a leap second as the clock may report it.
     appendPadded(text, stamp.second, 60, 2);
-    text += ':';
+    text += millisecondSeparator;
     appendPadded(text, stamp.millisecond, 999, 3);
+}
+
+std::string creationTimeText(const FileStamp &stamp) {
+    std::string text;
+    appendPadded(text, stamp.year, 9999, 4);
+    text += '-';
+    appendPadded(text, stamp.month, 12, 2);
+    text += '-';
+    appendPadded(text, stamp.day, 31, 2);
+    appendClock(text, stamp, ':');
     return text;
 }
 
@@ -92,14 +97,7 @@ std::string sceneInfoDateTimeText(const FileStamp &local) {
     appendPadded(text, stamp.month, 12, 2);
     text += '/';
     appendPadded(text, stamp.year, 9999, 4);
-    text += ' ';
-    appendPadded(text, stamp.hour, 23, 2);
-    text += ':';
-    appendPadded(text, stamp.minute, 59, 2);
-    text += ':';
-    appendPadded(text, stamp.second, 60, 2);
-    text += '.';
-    appendPadded(text, stamp.millisecond, 999, 3);
+    appendClock(text, stamp, '.');
     return text;
 }
 
