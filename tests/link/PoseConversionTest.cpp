@@ -3,6 +3,7 @@
 
 #include "LinkTestSupport.h"
 #include "TrackingReceiverState.h"
+#include "TrackingText.h"
 #include "ValdWorker.h"
 
 #include <QtTest>
@@ -67,6 +68,23 @@ vkxCameraParams fieldOfView(double degrees, std::uint32_t spanFlags) {
     return params;
 }
 
+// Adds a row for each form of one record: the text body as sent, and the record it reads as in
+// the binary form.
+void addBothForms(const char *name, char type, const QByteArray &text, bool kept) {
+    QByteArray binary;
+    if (type == 'P') {
+        vkxCameraParams params;
+        QVERIFY(vkxParseParamsText(text.constData(), std::size_t(text.size()), &params));
+        binary = binaryDatagram(params);
+    } else {
+        vkxCameraConstants constants;
+        QVERIFY(vkxParseConstantsText(text.constData(), std::size_t(text.size()), &constants));
+        binary = binaryDatagram(constants);
+    }
+    QTest::addRow("%s, text", name) << textDatagram(type, text) << kept;
+    QTest::addRow("%s, binary", name) << binary << kept;
+}
+
 } // namespace
 
 class PoseConversionTest : public QObject {
@@ -79,6 +97,10 @@ private slots:
     void focalLength_data();
     void focalLength();
     void fieldsPassThrough();
+    void samplesNoFileCanHoldAreDropped_data();
+    void samplesNoFileCanHoldAreDropped();
+    void constantsNoConversionCanUseAreDropped_data();
+    void constantsNoConversionCanUseAreDropped();
     void constantsComeFirstAndServeTheSamePass();
     void droppedDatagramsPrintAndReadingGoesOn_data();
     void droppedDatagramsPrintAndReadingGoesOn();
@@ -194,15 +216,110 @@ void PoseConversionTest::fieldsPassThrough() {
     QCOMPARE(sample.focusDistance, 3.5);
     QCOMPARE(sample.timecodeFrames, -1);
 
-    // Matrix values beyond single precision round as floats do, without undefined behaviour.
-    // (A NaN or an infinity never gets here: the receiver drops such a record.)
-    params = translationParams(1e300, -3.4028235e38, 3.4028236e38, 0);
+    // Matrix values just beyond single precision that still round to the largest float pass,
+    // rounded as floats round, without undefined behaviour.
+    params = translationParams(3.4028235e38, -3.4028235e38, 0, 0);
     reader.send(binaryDatagram(params));
     QVERIFY(reader.read());
-    QCOMPARE(reader.lastSample().x, std::numeric_limits<double>::infinity());
+    QCOMPARE(reader.lastSample().x, double(std::numeric_limits<float>::max()));
     QCOMPARE(reader.lastSample().y, -double(std::numeric_limits<float>::max()));
-    QCOMPARE(reader.lastSample().z,
-             std::numeric_limits<double>::infinity()); // just past rounding to the largest float
+}
+
+void PoseConversionTest::samplesNoFileCanHoldAreDropped_data() {
+    QTest::addColumn<QByteArray>("datagram");
+    QTest::addColumn<bool>("kept");
+    // Flags, pose (six values or three matrix rows), lens, centre shift x y, k1 k2, focus
+    // distance, spare, frame count; a 36 x 24 mm sensor is in force.
+    addBothForms("field of view 0: infinite focal length", 'P', "11 0 0 0 0 0 0 0 0 0 0 0 0 0 42",
+                 false);
+    addBothForms("studio to camera, zero matrix: NaN pose", 'P',
+                 "2 0 0 0 0 0 0 0 0 0 0 0 0 35 0 0 0 0 0 0 42", false);
+    QTest::newRow("studio to camera, all sixteen elements zero, binary") << binaryDatagram([] {
+        vkxCameraParams p{};
+        p.modeFlags = vkxMode::studioToCamera;
+        p.lensValue = 35;
+        return p;
+    }()) << false;
+    addBothForms("matrix translation 1e39", 'P', "0 1 0 0 0 1 0 0 0 1 1e39 0 0 35 0 0 0 0 0 0 42",
+                 false);
+    addBothForms("matrix translation 1e300", 'P',
+                 "0 1 0 0 0 1 0 0 0 1 0 0 -1e300 35 0 0 0 0 0 0 42", false);
+    addBothForms("six-value translation 1e300", 'P', "1 0 1e300 0 0 0 0 35 0 0 0 0 0 0 42", false);
+    addBothForms("focus distance 1e39", 'P', "1 0 0 0 0 0 0 35 0 0 0 0 1e39 0 42", false);
+    addBothForms("focus distance 1e300", 'P', "1 0 0 0 0 0 0 35 0 0 0 0 1e300 0 42", false);
+    addBothForms("distortion just past rounding to the largest float", 'P',
+                 "1 0 0 0 0 0 0 35 0 0 0 -3.4028236e38 0 0 42", false);
+    addBothForms("lens value 1e39", 'P', "1 0 0 0 0 0 0 1e39 0 0 0 0 0 0 42", false);
+    addBothForms("centre shift 1e300", 'P', "1 0 0 0 0 0 0 35 0 1e300 0 0 0 0 42", false);
+    // Values that convert into what a file holds pass as before.
+    addBothForms("euler angle 1e39: a finite angle", 'P', "1 0 0 0 1e39 0 0 35 0 0 0 0 0 0 42",
+                 true);
+    addBothForms("euler angle 1e300: a finite angle", 'P', "1 0 0 0 0 1e300 0 35 0 0 0 0 0 0 42",
+                 true);
+    addBothForms("focus distance rounding to the largest float", 'P',
+                 "1 0 0 0 0 0 0 35 0 0 0 0 3.4028235e38 0 42", true);
+    addBothForms("field of view 1e-300: a focal length beyond every float", 'P',
+                 "11 0 0 0 0 0 0 1e-300 0 0 0 0 0 0 42", false);
+}
+
+// A record the receiver takes (every field it carries is finite) but whose conversion no file
+// could hold is reported as a malformed datagram and emits nothing, and the record behind it
+// still arrives.
+void PoseConversionTest::samplesNoFileCanHoldAreDropped() {
+    QFETCH(QByteArray, datagram);
+    QFETCH(bool, kept);
+    Reader reader;
+    reader.constants = sensorConstants(36, 24);
+    StdoutCapture capture;
+    reader.send(datagram);
+    QCOMPARE(reader.read(), kept);
+    QCOMPARE(capture.peek(),
+             kept ? QByteArray() : QByteArray("vkxNetReadParams: Invalid version !\n"));
+    QCOMPARE(reader.samples.count(), kept ? 1 : 0);
+    if (kept) {
+        const CameraData sample = reader.lastSample();
+        QVERIFY(std::fabs(sample.yaw) <= 180 && std::fabs(sample.pitch) <= 90 &&
+                std::fabs(sample.roll) <= 180);
+    }
+
+    reader.send(binaryDatagram(numberedParams(7)));
+    QVERIFY(reader.read());
+    QVERIFY(reader.handle);
+    QCOMPARE(reader.lastSample().timecodeFrames, 7);
+    QCOMPARE(capture.finish().count('\n'), kept ? 0 : 1);
+}
+
+void PoseConversionTest::constantsNoConversionCanUseAreDropped_data() {
+    QTest::addColumn<QByteArray>("datagram");
+    QTest::addColumn<bool>("kept");
+    // Image width and height, four spare integers, sensor width and height, two spare reals.
+    addBothForms("sensor diagonal overflows: width 1e155", 'C', "1920 1080 0 0 0 0 1e155 24 0 0",
+                 false);
+    addBothForms("sensor diagonal overflows: height -1e300", 'C', "1920 1080 0 0 0 0 36 -1e300 0 0",
+                 false);
+    addBothForms("sensor diagonal within range: width 1e150", 'C', "1920 1080 0 0 0 0 1e150 24 0 0",
+                 true);
+}
+
+// Constants whose sensor size would make the field-of-view rule infinite are reported as a
+// malformed datagram, and the constants in force before them stay.
+void PoseConversionTest::constantsNoConversionCanUseAreDropped() {
+    QFETCH(QByteArray, datagram);
+    QFETCH(bool, kept);
+    Reader reader;
+    reader.send(binaryDatagram(sensorConstants(36, 24)));
+    QVERIFY(!reader.read());
+    StdoutCapture capture;
+    reader.send(datagram);
+    reader.send(binaryDatagram(fieldOfView(90, vkxMode::vertical)));
+    QVERIFY(reader.read());
+    QCOMPARE(capture.finish(),
+             kept ? QByteArray() : QByteArray("vkxNetReadConstants: Invalid version !\n"));
+    QCOMPARE(reader.constantsSpy.count(), kept ? 2 : 1);
+    const auto inForce = reader.constantsSpy.last().first().value<CameraConstants>();
+    QCOMPARE(reader.constants.sensorWidth, inForce.sensorWidth);
+    QCOMPARE(inForce.sensorWidth == 36.0, !kept);
+    QVERIFY(std::fabs(reader.lastSample().focalLength - 11.9999999999988) < 5e-13);
 }
 
 void PoseConversionTest::constantsComeFirstAndServeTheSamePass() {
