@@ -32,6 +32,10 @@ void ValdWorker::stop() {
 }
 
 void ValdWorker::portChanged(int newPort) {
+    // Once finished, no pass would read or close a receiver opened now: it would hold its port
+    // until the process ends. A change queued before the worker's deletion lands here.
+    if (loop == Loop::Stopped)
+        return;
     port = static_cast<std::uint16_t>(newPort);
     if (receiverHandle)
         vkxNetClose(receiverHandle);

@@ -202,6 +202,7 @@ private slots:
     void strayDatagramsAmongGoodOnes();
     void portChangesKeepOneChainOfPasses();
     void stopWithoutReceiverStillFinishes();
+    void portChangeAfterFinishOpensNothing();
     void repeatedLineAtMostOnceASecond();
     void samplesInFlightAreBounded();
     void constantsInFlightAreBounded();
@@ -378,6 +379,35 @@ void ValdWorkerTest::stopWithoutReceiverStillFinishes() {
     QCOMPARE(rig.samples.count(), 0);
     const QByteArray output = capture.finish();
     QVERIFY2(isLineThenInvalidHandles(output, openFailed, 1), output.left(200).constData());
+}
+
+// A port change that comes after the loop has ended opens nothing (no pass would ever close it):
+// the port stays free for others, and nothing is printed.
+void ValdWorkerTest::portChangeAfterFinishOpensNothing() {
+    std::uint16_t port = 0;
+    const auto started = startOnFreePort(port);
+    QVERIFY(started);
+    WorkerRig &rig = *started;
+    QVERIFY(rig.requestStop());
+    QCOMPARE(rig.finished.count(), 1);
+    StdoutCapture capture;
+    bool heldByWorker = false;
+    bool bindable = false;
+    for (int attempt = 0; attempt < portAttempts && !bindable && !heldByWorker; ++attempt) {
+        const std::uint16_t next = freePort();
+        runOnThreadOf(rig.worker, [&] {
+            rig.worker->portChanged(next);
+            heldByWorker = boundHere(next);
+        });
+        // Another test process may have taken it meanwhile; then the next port shows it.
+        vkxHandle handle = nullptr;
+        bindable = vkxNetOpen(next, &handle) == vkxNetOk;
+        vkxNetClose(handle);
+    }
+    QCOMPARE(capture.finish(), QByteArray());
+    QVERIFY(!heldByWorker);
+    QVERIFY(bindable);
+    QCOMPARE(rig.finished.count(), 1);
 }
 
 // Without a receiver every pass fails its read; within one second of the console's clock that
