@@ -6,7 +6,20 @@
 #include <QByteArray>
 #include <QImage>
 #include <QImageWriter>
-#include <iostream>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// One write and a flush: the card's thread shares the console with the others, and a line
+// written in pieces could be split by theirs.
+void printLine(const std::string &text) {
+    const std::string line = text + '\n';
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
 
 StillFrameWriter::StillFrameWriter() : rgbStillBuffer(kRgbStillBytes) {}
 
@@ -49,7 +62,7 @@ void StillFrameWriter::handleFrame(QVector<PendingImage> &pending,
         QImageWriter writer(image.imageFileName, QByteArray()); // the format follows the suffix
         const QImage still(rgbStillBuffer.data(), kStillWidth, kStillHeight, QImage::Format_RGB888);
         if (!writer.write(still))
-            std::cout << writer.errorString().toStdString() << std::endl;
+            printLine(writer.errorString().toStdString());
         pending.removeAt(index); // written or not: nothing retries
     }
 }
