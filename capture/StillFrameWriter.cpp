@@ -1,12 +1,27 @@
 #include "StillFrameWriter.h"
 
 #include "DeckLinkApi.h"
+#include "MoveAside.h"
 #include "PixelConversion.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QImage>
 #include <QImageWriter>
-#include <iostream>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// One write and a flush: the card's thread shares the console with the others, and a line
+// written in pieces could be split by theirs.
+void printLine(const std::string &text) {
+    const std::string line = text + '\n';
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
 
 StillFrameWriter::StillFrameWriter() : rgbStillBuffer(kRgbStillBytes) {}
 
@@ -46,10 +61,23 @@ void StillFrameWriter::handleFrame(QVector<PendingImage> &pending,
             continue;
         }
 
-        QImageWriter writer(image.imageFileName, QByteArray()); // the format follows the suffix
-        const QImage still(rgbStillBuffer.data(), kStillWidth, kStillHeight, QImage::Format_RGB888);
-        if (!writer.write(still))
-            std::cout << writer.errorString().toStdString() << std::endl;
+        writeStill(image.imageFileName);
         pending.removeAt(index); // written or not: nothing retries
     }
+}
+
+void StillFrameWriter::writeStill(const QString &fileName) {
+    const std::string path = QFile::encodeName(fileName).toStdString();
+    const files::MoveAsideResult aside = files::moveEarlierFileAside(path);
+    if (!aside.ok) {
+        printLine(fileName.toStdString() + ": " + aside.error);
+        return;
+    }
+    if (!aside.movedTo.empty())
+        printLine(files::movedAsideLine(fileName.toStdString(),
+                                        QFile::decodeName(aside.movedTo.c_str()).toStdString()));
+    QImageWriter writer(fileName, QByteArray()); // the format follows the suffix
+    const QImage still(rgbStillBuffer.data(), kStillWidth, kStillHeight, QImage::Format_RGB888);
+    if (!writer.write(still))
+        printLine(writer.errorString().toStdString());
 }

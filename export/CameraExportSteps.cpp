@@ -1,5 +1,7 @@
 #include "CameraExportSteps.h"
 
+#include "MoveAside.h"
+
 #include <cstdio>
 
 namespace exportsteps {
@@ -65,6 +67,8 @@ void exportAndReport(fbx::Manager &manager, fbx::Scene &scene, const std::string
         printLine("init failed");
     // Exported in any case; after a failed initialisation this writes nothing.
     const bool exported = exporter.exportScene(&scene);
+    if (!exporter.movedAsideTo().empty())
+        printLine(files::movedAsideLine(fileName, exporter.movedAsideTo()));
     // Without this line a full disk or a write error would pass unnoticed and
     // the operator would take the take for saved.
     if (initialised && !exported)

@@ -38,6 +38,8 @@ int findWriterFormat(const fbx::IOPluginRegistry &registry, const char *needle);
 // format and the manager's IO settings, and exports the scene. A failed
 // initialisation prints "init failed"; an export that fails after a
 // successful initialisation prints one line naming the file and the reason.
+// An earlier file of the same name is moved aside, never replaced, with one
+// line saying where it went.
 void exportAndReport(fbx::Manager &manager, fbx::Scene &scene, const std::string &fileName,
                      int format);
 

@@ -9,6 +9,7 @@
 #include "StudioFrame.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QImage>
 #include <QImageWriter>
 #include <QMutex>
@@ -66,6 +67,9 @@ void BM_PassWritingDueStill(benchmark::State &state) {
     QMutex pendingImagesMutex;
     QVector<PendingImage> pendingImages;
     for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(path); // the pass would move the last one aside and keep it
+        state.ResumeTiming();
         QMutexLocker lock(&pendingImagesMutex);
         pendingImages.append({0, path});
         writer.handleFrame(pendingImages, &frame);

@@ -176,6 +176,7 @@ void writeTake(benchmark::State &state) {
     for (auto _ : state) {
         state.PauseTiming();
         QList<CameraData> copy = ownCopyOf(samples);
+        std::remove(path.c_str()); // the writer would move the last one aside and keep it
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         writeOnce(copy, path, binary);
@@ -194,6 +195,7 @@ void writeTake(benchmark::State &state) {
     std::remove(plainPath.c_str());
 
     struct stat file {};
+    std::remove(path.c_str());
     const long peak = peakOfOneWriteInFreshProcess(binary, hours, path);
     if (stat(path.c_str(), &file) != 0) {
         state.SkipWithError("no file written");

@@ -155,6 +155,9 @@ void encodeHourLongTake(benchmark::State &state) {
     info.fileName = path;
 
     for (auto _ : state) {
+        state.PauseTiming();
+        std::remove(path.c_str()); // the sink would move the last one aside and keep it
+        state.ResumeTiming();
         fbx::FileSink sink;
         if (!sink.open(path)) {
             state.SkipWithError(sink.errorText().c_str());

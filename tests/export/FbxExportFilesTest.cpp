@@ -2,9 +2,10 @@
 // exist or another unusable target ("init failed", nothing created or
 // changed), a disk that fills up mid-write or fails to sync, or a binary file
 // too large for its offsets (one line naming the file and the reason, and no
-// file, whole or truncated, under the final name), a file of the same name
-// that a successful export replaces, and names in UTF-8 or as long as the
-// file system allows that reach the disk as they were given.
+// file, whole or truncated, under the final name), earlier files of the same
+// name that each export moves aside with one line, or keeps under their name
+// when they cannot be moved, and names in UTF-8 or as long as the file system
+// allows that reach the disk as they were given.
 
 #include "AssimpReadback.h"
 #include "ExportFixtures.h"
@@ -34,16 +35,18 @@ int failingSync(int) {
 
 constexpr int kFrames50 = 4;
 
-// Enough keys that no encoding fits under the size limit below.
-QList<CameraData> longTake() {
+// Enough keys that no encoding fits under the size limit below. Each variant
+// has other key times.
+QList<CameraData> longTake(int variant) {
     std::vector<std::int32_t> counts;
     for (int i = 0; i < 400; ++i)
-        counts.push_back(1000 + i);
+        counts.push_back(1000 * (variant + 1) + i);
     return fixtures::take(counts);
 }
 
-void write(Writer writer, const QString &path) {
-    QList<CameraData> samples = longTake();
+// Files of different variants differ, stills in their values.
+void write(Writer writer, const QString &path, int variant = 0) {
+    QList<CameraData> samples = longTake(variant);
     switch (writer) {
     case Writer::BinaryTake:
         writeTakeFbx(fixtures::studioConstants(), samples, path.toStdString(), true, false,
@@ -54,7 +57,8 @@ void write(Writer writer, const QString &path) {
                      kFrames50);
         break;
     case Writer::Still:
-        writeStillFbx(fixtures::studioConstants(), samples.front(), path.toStdString());
+        writeStillFbx(fixtures::studioConstants(), fixtures::sample(variant, 1000),
+                      path.toStdString());
         break;
     }
 }
@@ -82,8 +86,10 @@ private slots:
     void missingFolder();
     void diskFullMidWrite_data();
     void diskFullMidWrite();
-    void existingFileIsReplaced_data() { addWriterRows(); }
-    void existingFileIsReplaced();
+    void earlierFilesAreMovedAside_data() { addWriterRows(); }
+    void earlierFilesAreMovedAside();
+    void earlierFileThatCannotBeMovedStays_data() { addWriterRows(); }
+    void earlierFileThatCannotBeMovedStays();
     void nameIsKeptAsGiven_data() { addWriterRows(); }
     void nameIsKeptAsGiven();
     void unusableTarget_data();
@@ -165,22 +171,67 @@ void FbxExportFilesTest::diskFullMidWrite() {
     }
 }
 
-void FbxExportFilesTest::existingFileIsReplaced() {
+void FbxExportFilesTest::earlierFilesAreMovedAside() {
     QFETCH(Writer, writer);
-    const QString path = dir.filePath(checks::fileNameForRow("replaced_"));
+    QDir folder(dir.filePath(checks::fileNameForRow("again_")));
+    QVERIFY(folder.mkpath(QStringLiteral(".")));
+    const QString path = folder.filePath(QStringLiteral("Take_0.fbx"));
+    const QString first = folder.filePath(QStringLiteral("Take_0.previous-1.fbx"));
+    const QString second = folder.filePath(QStringLiteral("Take_0.previous-2.fbx"));
+
+    // As after a restart, when the take number begins at 0 again.
+    write(writer, path, 0);
+    const QByteArray firstBytes = readAll(path);
+    QVERIFY(!firstBytes.isEmpty());
+    QByteArray printed;
+    {
+        StdoutCapture console;
+        write(writer, path, 1);
+        printed = console.finish();
+    }
+    QCOMPARE(printed, "moved aside: " + path.toUtf8() + " -> " + first.toUtf8() + "\n");
+    const QByteArray secondBytes = readAll(path);
+    QVERIFY(secondBytes != firstBytes);
+    {
+        StdoutCapture console;
+        write(writer, path, 2);
+        printed = console.finish();
+    }
+    QCOMPARE(printed, "moved aside: " + path.toUtf8() + " -> " + second.toUtf8() + "\n");
+
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{"Take_0.fbx", "Take_0.previous-1.fbx", "Take_0.previous-2.fbx"}));
+    QCOMPARE(readAll(first), firstBytes);
+    QCOMPARE(readAll(second), secondBytes);
+    QVERIFY(readAll(path) != secondBytes);
+    for (const QString &file : {path, first, second}) {
+        AssimpReadback assimp;
+        QVERIFY2(assimp.load(file), qPrintable(assimp.errorText()));
+        QVERIFY(assimp.findNode("ValdCameraNode"));
+    }
+}
+
+void FbxExportFilesTest::earlierFileThatCannotBeMovedStays() {
+    QFETCH(Writer, writer);
+    QDir folder(dir.filePath(checks::fileNameForRow("stays_")));
+    QVERIFY(folder.mkpath(QStringLiteral(".")));
+    // The longest name a file may have: no room in it for the number of a moved file.
+    const QString path = folder.filePath(QString(251, QLatin1Char('L')) + QStringLiteral(".fbx"));
+    const QByteArray earlier("an earlier take of the same name");
     {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("not an FBX file");
+        QCOMPARE(file.write(earlier), qint64(earlier.size()));
     }
 
     StdoutCapture console;
     write(writer, path);
-    QCOMPARE(console.finish(), QByteArray());
-
-    AssimpReadback assimp;
-    QVERIFY2(assimp.load(path), qPrintable(assimp.errorText()));
-    QVERIFY(assimp.findNode("ValdCameraNode"));
+    QCOMPARE(console.finish(), "export failed: " + path.toUtf8() +
+                                   ": cannot move the earlier file aside: " +
+                                   QByteArray(std::strerror(ENAMETOOLONG)) + "\n");
+    QCOMPARE(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QFileInfo(path).fileName()});
+    QCOMPARE(readAll(path), earlier);
 }
 
 void FbxExportFilesTest::nameIsKeptAsGiven() {

@@ -94,10 +94,24 @@ void TakeFbxReadersTest::takeAsReadersSeeIt() {
     const double secondsPerFrame = frame30Seconds / 30.0;
     const CameraConstants constants = fixtures::studioConstants();
     QList<CameraData> samples = fixtures::take(kCounts);
+    // A small plain decimal and values that text FBX writes with an exponent: readers that tell
+    // reals from integers by their point must take them all.
+    samples[1].x = 1e-08;
+    samples[2].y = -0.0005;
+    samples[3].z = -2.5e-05;
+    samples[1].distortionK1 = -0.0005;
     const QString path = dir.filePath(checks::fileNameForRow("take_"));
 
     writeTakeFbx(constants, samples, path.toStdString(), binary, false, timeMode);
     QCOMPARE(checks::looksBinaryFbx(path), binary);
+    if (!binary) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        QVERIFY(text.contains("0.1,1.0e-08,0.6"));
+        QVERIFY(text.contains(",-0.0005,"));
+        QVERIFY(!text.contains("e-04"));
+    }
 
     std::string error;
     const std::optional<FbxFileView> records = FbxFileView::read(path.toStdString(), &error);

@@ -67,7 +67,12 @@ void FbxAsciiFormatTest::records_data() {
 
     QTest::newRow("doubles as fifteen significant digits")
         << propertyRecord({std::string("D"), 0.4000000059604645, 1.0 / 3.0, 100.0, 1e21, -0.0})
-        << "P: \"D\",0.400000005960464,0.333333333333333,100,1e+21,-0\n";
+        << "P: \"D\",0.400000005960464,0.333333333333333,100,1.0e+21,-0\n";
+
+    // A reader that takes a number without a point for an integer must still see reals.
+    QTest::newRow("doubles in exponent form carry a point in the mantissa")
+        << propertyRecord({std::string("D"), 1e-08, -2.5e-05, 1e+15, 1.25e+300, 5e-324})
+        << "P: \"D\",1.0e-08,-2.5e-05,1.0e+15,1.25e+300,4.94065645841247e-324\n";
 
     QTest::newRow("int64 array on one line")
         << fbx::Record("KeyTime", {std::vector<std::int64_t>{0, 46186158000}})
@@ -75,7 +80,23 @@ void FbxAsciiFormatTest::records_data() {
 
     QTest::newRow("float array in shortest exact form")
         << fbx::Record("KeyValueFloat", {std::vector<float>{0.1f, -2.5f, 16777216.0f, 1e10f}})
-        << "KeyValueFloat: *4 {\n\ta: 0.1,-2.5,16777216,1e+10\n} \n";
+        << "KeyValueFloat: *4 {\n\ta: 0.1,-2.5,16777216,1.0e+10\n} \n";
+
+    QTest::newRow("floats in plain decimals from 1e-4 to below 1e9")
+        << fbx::Record("KeyValueFloat",
+                       {std::vector<float>{-0.0005f, 0.0001f, 0.00012345679f, 1.0f / 3.0f,
+                                           100000.0f, 123456792.0f, 999999936.0f, 0.0f, -0.0f}})
+        << "KeyValueFloat: *9 {\n\ta: "
+           "-0.0005,0.0001,0.00012345679,0.33333334,100000,123456792,999999936,0,-0\n} \n";
+
+    QTest::newRow("floats beyond in exponent form with a point in the mantissa")
+        << fbx::Record("KeyValueFloat",
+                       {std::vector<float>{5e-05f, -1e-08f, 1.5e-07f, 1e9f, 3.4028235e38f, 1e-45f}})
+        << "KeyValueFloat: *6 {\n\ta: 5.0e-05,-1.0e-08,1.5e-07,1.0e+09,3.4028235e+38,1.0e-45\n} "
+           "\n";
+
+    QTest::newRow("single float value as a plain decimal")
+        << propertyRecord({std::string("F"), -0.0005f, 2.5e-06f}) << "P: \"F\",-0.0005,2.5e-06\n";
 
     QTest::newRow("float bits as signed 32-bit patterns")
         << fbx::Record("KeyAttrDataFloat", {fbx::FloatBitsArray{{0.0f, 6.0f, -8.0f}}})

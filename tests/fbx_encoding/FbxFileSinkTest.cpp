@@ -1,6 +1,7 @@
 // The file sink: a file appears under its name only complete and synced to
-// the disk; every failure is reported with its reason and leaves neither that
-// file nor a temporary one; unusable targets are refused before writing.
+// the disk, an earlier file of that name moved aside, never replaced; every
+// failure is reported with its reason and leaves neither that file nor a
+// temporary one; unusable targets are refused before writing.
 
 #include "format/FbxFileSink.h"
 #include "format/FbxFileSeams.h"
@@ -90,7 +91,8 @@ class FbxFileSinkTest : public QObject {
     Q_OBJECT
 private slots:
     void fileAppearsOnlyOnCommit();
-    void existingFileIsReplaced();
+    void earlierFileIsMovedAside();
+    void earlierFileThatCannotBeMovedKeepsItsName();
     void missingFolderFailsToOpen();
     void uncommittedSinkLeavesNothing();
     void commitFailures_data();
@@ -123,17 +125,48 @@ void FbxFileSinkTest::fileAppearsOnlyOnCommit() {
     QCOMPARE(contentsOf(target), QByteArray::fromStdString(bytes + "end"));
 }
 
-void FbxFileSinkTest::existingFileIsReplaced() {
+void FbxFileSinkTest::earlierFileIsMovedAside() {
     QTemporaryDir dir;
     const QString target = dir.filePath("take.fbx");
-    writeFile(target, QByteArray("an older and longer file"));
+    writeFile(target, QByteArray("an earlier take"));
+    writeFile(dir.filePath("take.previous-1.fbx"), QByteArray("a take before that"));
+
+    fbx::FileSink sink;
+    QVERIFY(sink.open(target.toStdString()));
+    // Until the new file is complete, the earlier one keeps its name.
+    sink.stream() << "new";
+    sink.stream().flush();
+    QCOMPARE(contentsOf(target), QByteArray("an earlier take"));
+    QVERIFY2(sink.commit(), sink.errorText().c_str());
+
+    QCOMPARE(QString::fromStdString(sink.movedAsideTo()), dir.filePath("take.previous-2.fbx"));
+    QCOMPARE(contentsOf(target), QByteArray("new"));
+    QCOMPARE(contentsOf(dir.filePath("take.previous-2.fbx")), QByteArray("an earlier take"));
+    QCOMPARE(contentsOf(dir.filePath("take.previous-1.fbx")), QByteArray("a take before that"));
+    QCOMPARE(entriesOf(dir.path()),
+             (QStringList{"take.fbx", "take.previous-1.fbx", "take.previous-2.fbx"}));
+
+    // The next file of another name moves nothing.
+    QVERIFY(sink.open(dir.filePath("take_2.fbx").toStdString()));
+    QVERIFY(sink.commit());
+    QCOMPARE(sink.movedAsideTo(), std::string());
+}
+
+void FbxFileSinkTest::earlierFileThatCannotBeMovedKeepsItsName() {
+    QTemporaryDir dir;
+    // No room in the name for the number of a moved file.
+    const QString target = dir.filePath(QString(251, QLatin1Char('t')) + ".fbx");
+    writeFile(target, QByteArray("an earlier take"));
 
     fbx::FileSink sink;
     QVERIFY(sink.open(target.toStdString()));
     sink.stream() << "new";
-    QVERIFY2(sink.commit(), sink.errorText().c_str());
-    QCOMPARE(contentsOf(target), QByteArray("new"));
-    QCOMPARE(entriesOf(dir.path()), QStringList{"take.fbx"});
+    QVERIFY(!sink.commit());
+    QCOMPARE(QString::fromStdString(sink.errorText()),
+             "cannot move the earlier file aside: " + QString(std::strerror(ENAMETOOLONG)));
+    QCOMPARE(sink.movedAsideTo(), std::string());
+    QCOMPARE(entriesOf(dir.path()), QStringList{QFileInfo(target).fileName()});
+    QCOMPARE(contentsOf(target), QByteArray("an earlier take"));
 }
 
 void FbxFileSinkTest::missingFolderFailsToOpen() {

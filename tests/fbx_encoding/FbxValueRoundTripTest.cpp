@@ -131,6 +131,11 @@ void FbxValueRoundTripTest::floatArraysReadBackExactly() {
                                  0.1f,
                                  1.0f / 3.0f,
                                  -0.0f};
+    // Each decade written in plain decimals and its neighbours, with nine digits.
+    for (float decade = 1e-5f; decade < 1e10f; decade *= 10.0f) {
+        for (float f : {decade, decade * 1.23456789f, decade * 9.99999f})
+            values.insert(values.end(), {f, std::nextafter(f, 0.0f), -std::nextafter(f, 1e30f)});
+    }
     std::uint32_t bits = 0x3F800001;
     for (int i = 0; i < 2000; ++i) {
         bits = bits * 1664525u + 1013904223u;

@@ -170,6 +170,8 @@ private slots:
     void framesWithNoStillDueAreNotRead_data();
     void framesWithNoStillDueAreNotRead();
     void failedWriteIsReportedAndLaterStillsAreStillWritten();
+    void earlierStillsAreMovedAside();
+    void earlierStillThatCannotBeMovedStays();
     void frameWithoutPixelsKeepsTheDueStillForTheNextFrame();
     void framesWithoutSignalDoNotCountTowardsTheDelay();
     void jpegHoldsTheConvertedFrame();
@@ -311,6 +313,60 @@ void StillFrameWriterTest::failedWriteIsReportedAndLaterStillsAreStillWritten() 
     QCOMPARE(pending.first().framesToWait, 4);
     QVERIFY(!QImage(stillPath("written.jpg")).isNull());
     QVERIFY(!QFileInfo::exists(unwritable));
+}
+
+// The take number begins at 0 again after a restart: stills of a name already used keep the
+// earlier JPEG beside them, byte for byte.
+void StillFrameWriterTest::earlierStillsAreMovedAside() {
+    const QString path = stillPath("Take_0.jpg");
+    pending.append({0, path});
+    passGreyFrame(1);
+    QFile firstFile(path);
+    QVERIFY(firstFile.open(QIODevice::ReadOnly));
+    const QByteArray first = firstFile.readAll();
+    firstFile.close();
+
+    for (int frame = 2; frame <= 3; ++frame) {
+        const QString previous = stillPath(QString("Take_0.previous-%1.jpg").arg(frame - 1));
+        pending.append({0, path});
+        StdoutCapture console;
+        passGreyFrame(frame);
+        QCOMPARE(console.finish(),
+                 "moved aside: " + path.toUtf8() + " -> " + previous.toUtf8() + "\n");
+    }
+
+    QCOMPARE(QDir(folder->path()).entryList(QDir::Files),
+             (QStringList{"Take_0.jpg", "Take_0.previous-1.jpg", "Take_0.previous-2.jpg"}));
+    QFile moved(stillPath("Take_0.previous-1.jpg"));
+    QVERIFY(moved.open(QIODevice::ReadOnly));
+    QCOMPARE(moved.readAll(), first);
+    QVERIFY(qAbs(greyOfCentre(QImage(stillPath("Take_0.previous-2.jpg"))) - frameLevel(2)) <= 2);
+    QVERIFY(qAbs(greyOfCentre(QImage(path)) - frameLevel(3)) <= 2);
+}
+
+void StillFrameWriterTest::earlierStillThatCannotBeMovedStays() {
+    // The longest name a file may have: no room in it for the number of a moved file.
+    const QString path = stillPath(QString(251, QLatin1Char('S')) + ".jpg");
+    const QByteArray earlier("an earlier still of the same name");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(earlier), qint64(earlier.size()));
+    }
+    pending.append({0, path});
+    pending.append({0, stillPath("written.jpg")});
+
+    StdoutCapture console;
+    passGreyFrame(1);
+    QCOMPARE(console.finish(), path.toUtf8() + ": cannot move the earlier file aside: " +
+                                   QByteArray(std::strerror(ENAMETOOLONG)) + "\n");
+    QVERIFY(pending.isEmpty()); // nothing retries
+    QCOMPARE(QDir(folder->path()).entryList(QDir::Files),
+             (QStringList{QFileInfo(path).fileName(), "written.jpg"}));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), earlier);
+    QVERIFY(!QImage(stillPath("written.jpg")).isNull());
 }
 
 // A frame that hands out no pixel bytes has no picture to save: a still due at it waits, due,

@@ -26,6 +26,7 @@ Exporter *Exporter::create(Manager &manager, std::string name) {
 bool Exporter::initialize(const std::string &fileName, int format, IOSettings *settings) {
     sink_.reset(); // an earlier, unexported file is dropped
     error_.clear();
+    movedAsideTo_.clear();
     const IOPluginRegistry &registry = manager_->ioPluginRegistry();
     const int chosen = format == -1 ? registry.nativeWriterFormat() : format;
     if (!registry.writerEncoding(chosen)) {
@@ -78,6 +79,7 @@ bool Exporter::exportScene(Scene *scene) {
     }
     const bool committed = sink_->commit();
     error_ = committed ? std::string() : sink_->errorText();
+    movedAsideTo_ = sink_->movedAsideTo();
     sink_.reset();
     return committed;
 }

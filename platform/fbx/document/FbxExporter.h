@@ -37,6 +37,10 @@ public:
     // Why the last initialize() or exportScene() failed; "" after success.
     const std::string &lastErrorText() const { return error_; }
 
+    // Where the last exportScene() moved an earlier file of the same name
+    // (it never replaces one); "" when there was none.
+    const std::string &movedAsideTo() const { return movedAsideTo_; }
+
     Exporter(Manager &manager, std::string name);
     ~Exporter();
 
@@ -48,6 +52,7 @@ private:
     IOSettings *settings_ = nullptr;
     std::unique_ptr<FileSink> sink_;
     std::string error_;
+    std::string movedAsideTo_;
 };
 
 } // namespace fbx

@@ -2,6 +2,7 @@
 
 #include "format/FbxOutputBuffer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,8 @@ namespace fbx {
 namespace {
 
 constexpr std::size_t kMaxNumberLength = 32;
+// Enough to tell every float from its neighbours, as "%.9g" does.
+constexpr int kFloatSignificantDigits = 9;
 
 void appendInteger(OutputBuffer &out, long long value) {
     char *start = out.reserve(kMaxNumberLength);
@@ -21,17 +24,49 @@ void appendInteger(OutputBuffer &out, long long value) {
     out.commit(static_cast<std::size_t>(result.ptr - start));
 }
 
+// Some readers take a number without a decimal point for an integer and
+// refuse "1e-08"; "1.0e-08" reads as a real everywhere. Gives the new end;
+// the text gains two characters at most.
+char *withPointInMantissa(char *start, char *end) {
+    char *exponent = std::find(start, end, 'e');
+    if (exponent == end || std::find(start, exponent, '.') != exponent)
+        return end;
+    std::memmove(exponent + 2, exponent, static_cast<std::size_t>(end - exponent));
+    exponent[0] = '.';
+    exponent[1] = '0';
+    return end + 2;
+}
+
+// The decimal exponent of a text in exponent form ("-1.5e-07" gives -7), 0
+// when it has none.
+int exponentOf(const char *start, const char *end) {
+    const char *e = std::find(start, end, 'e');
+    if (e == end)
+        return 0;
+    const char *digits = e + 1 < end && e[1] == '+' ? e + 2 : e + 1;
+    int exponent = 0;
+    std::from_chars(digits, end, exponent);
+    return exponent;
+}
+
 void appendDouble(OutputBuffer &out, double value) {
     char *start = out.reserve(kMaxNumberLength);
     const auto result =
-        std::to_chars(start, start + kMaxNumberLength, value, std::chars_format::general, 15);
-    out.commit(static_cast<std::size_t>(result.ptr - start));
+        std::to_chars(start, start + kMaxNumberLength - 2, value, std::chars_format::general, 15);
+    out.commit(static_cast<std::size_t>(withPointInMantissa(start, result.ptr) - start));
 }
 
+// The shortest digits that read back as the same float, placed as "%.9g"
+// places them: plain decimals for exponents -4 to 8 (-0.0005 stays
+// "-0.0005", not "-5e-04"), the exponent form beyond.
 void appendFloat(OutputBuffer &out, float value) {
     char *start = out.reserve(kMaxNumberLength);
-    const auto result = std::to_chars(start, start + kMaxNumberLength, value);
-    out.commit(static_cast<std::size_t>(result.ptr - start));
+    char *limit = start + kMaxNumberLength - 2;
+    auto result = std::to_chars(start, limit, value, std::chars_format::scientific);
+    const int exponent = exponentOf(start, result.ptr);
+    if (exponent >= -4 && exponent < kFloatSignificantDigits)
+        result = std::to_chars(start, limit, value, std::chars_format::fixed);
+    out.commit(static_cast<std::size_t>(withPointInMantissa(start, result.ptr) - start));
 }
 
 void appendFloatBits(OutputBuffer &out, float value) {

@@ -2,6 +2,8 @@
 
 #include "format/FbxFileSeams.h"
 
+#include "MoveAside.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -27,9 +29,10 @@ std::string folderPrefixOf(const std::string &path) {
 }
 
 // 0 when `path` may become the file, else the errno a writer opening it
-// would meet. The rename would replace a read-only file or fail only at the
-// end on a folder; both are refused before anything is written. Write bits
-// are checked as well as access(): a privileged process may write anything.
+// would meet. A read-only file is one an operator protects, name and all, and
+// the rename would fail only at the end on a folder; both are refused before
+// anything is written. Write bits are checked as well as access(): a
+// privileged process may write anything.
 int targetProblem(const std::string &path) {
     if (path.empty())
         return ENOENT;
@@ -69,6 +72,7 @@ bool FileSink::open(const std::string &path) {
     discard();
     path_ = path;
     error_.clear();
+    movedAsideTo_.clear();
     out_.clear();
     if (const int problem = targetProblem(path))
         return fail(problem);
@@ -110,6 +114,15 @@ bool FileSink::commit() {
         std::remove(tempPath_.c_str());
         return false;
     }
+    // Checked at the last moment, so that a failed write leaves an earlier
+    // file where it was.
+    const files::MoveAsideResult aside = files::moveEarlierFileAside(path_);
+    if (!aside.ok) {
+        error_ = aside.error;
+        std::remove(tempPath_.c_str());
+        return false;
+    }
+    movedAsideTo_ = aside.movedTo;
     if (std::rename(tempPath_.c_str(), path_.c_str()) != 0) {
         const int error = errno;
         std::remove(tempPath_.c_str());

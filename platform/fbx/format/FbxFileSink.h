@@ -4,8 +4,9 @@
 // the disk: bytes go to a temporary file beside the target, and commit()
 // syncs it, renames it into place and syncs the folder, so that neither a
 // failed write nor a power cut leaves a truncated or empty file under the
-// target's name. A sink destroyed without a successful commit removes its
-// temporary file.
+// target's name. An earlier file under the target's name is never replaced:
+// commit() first moves it aside (see MoveAside.h). A sink destroyed without a
+// successful commit removes its temporary file.
 
 #include "format/FbxFileBuffer.h"
 
@@ -31,13 +32,18 @@ public:
 
     std::ostream &stream();
 
-    // Flushes, syncs, closes and renames over the target (replacing an
-    // existing file), then syncs the folder. False, with a reason in
-    // errorText(), when any write failed (disk full, file-size limit), the
-    // sync or the rename failed; the temporary file is removed then. When
-    // only the folder's sync fails the complete file stays under its name,
-    // though the name may not survive a power cut.
+    // Flushes, syncs and closes; moves an earlier file of the target's name
+    // aside, renames the file into place and syncs the folder. False, with a
+    // reason in errorText(), when any write failed (disk full, file-size
+    // limit), the sync, the move aside or the rename failed; the temporary
+    // file is removed then, and an earlier file that could not be moved keeps
+    // its name untouched. When only the folder's sync fails the complete file
+    // stays under its name, though the name may not survive a power cut.
     bool commit();
+
+    // Where the last commit() moved an earlier file of the target's name;
+    // empty when there was none.
+    const std::string &movedAsideTo() const { return movedAsideTo_; }
 
     // Discards the temporary file without touching the target.
     void discard();
@@ -56,6 +62,7 @@ private:
     FileBuffer buffer_;
     std::ostream out_{&buffer_};
     std::string error_;
+    std::string movedAsideTo_;
     bool open_ = false;
 };
 
