@@ -7,7 +7,10 @@
 #include "ScriptedDeckLink.h"
 
 #include <QtTest>
+#include <cstdio>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(std::u16string)
 Q_DECLARE_METATYPE(GUID)
@@ -63,6 +66,29 @@ bool deliverFromCardThread(ScriptedDeckLink &card, const ScriptedFrame &frame) {
     return delivered;
 }
 
+// Each write to `fd` while `work` runs, one element per write: a socket of ordered records keeps
+// the boundaries that a pipe or a file would merge.
+QList<QByteArray> writesTo(int fd, const std::function<void()> &work) {
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends) != 0)
+        return {"socketpair failed"};
+    std::fflush(nullptr);
+    const int saved = dup(fd);
+    dup2(ends[0], fd);
+    close(ends[0]);
+    work();
+    std::fflush(nullptr);
+    dup2(saved, fd);
+    close(saved);
+    QList<QByteArray> writes;
+    char buffer[65536];
+    ssize_t got = 0;
+    while ((got = recv(ends[1], buffer, sizeof buffer, MSG_DONTWAIT)) > 0)
+        writes.append(QByteArray(buffer, int(got)));
+    close(ends[1]);
+    return writes;
+}
+
 QByteArray lineAt(const QByteArray &text, int index) {
     return text.split('\n').value(index);
 }
@@ -110,6 +136,14 @@ private slots:
                 joined(startCalls("00000021"), {std::begin(kStopCalls), std::end(kStopCalls)}));
         QVERIFY(!card.deliverFrame(frame)); // streams stopped
         QCOMPARE(rig.handler.count(), 1);
+    }
+
+    // Standard error is unbuffered: a line written in pieces could be split by another thread's
+    // line. Without a card installed the machine has no driver.
+    void failureLineIsOneWrite() {
+        GrabberRig rig;
+        const auto writes = writesTo(STDERR_FILENO, [&] { rig.grabber.startCapture(0); });
+        QCOMPARE(writes, QList<QByteArray>{"No DeckLink driver found.\n"});
     }
 
     void startConsole_data() {
