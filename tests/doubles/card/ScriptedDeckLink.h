@@ -1,9 +1,10 @@
 #pragma once
 
-// A card set that a test installs in its own process: while a ScriptedDeckLink lives, object
-// creation hands out an iterator over its devices instead of asking the environment. The test
-// pushes frames one at a time from a thread of its choosing, which then acts as the card's thread,
-// and reads back what the video input was asked. Only one is installed at a time.
+// A card set that a test installs in its own process. A test linked with this library gets its
+// object creation from here instead of the program's stand-in: while a ScriptedDeckLink lives,
+// creation hands out an iterator over its devices; with none installed the machine has no driver.
+// The test pushes frames one at a time from a thread of its choosing, which then acts as the
+// card's thread, and reads back what the video input was asked. Only one is installed at a time.
 
 #include "StandInCard.h"
 
@@ -57,6 +58,3 @@ public:
 private:
     std::shared_ptr<standin::CardState> state;
 };
-
-// The installed card set's state, or null: what object creation hands out.
-std::shared_ptr<standin::CardState> installedScriptedCards();

@@ -9,11 +9,27 @@ namespace {
 std::mutex installationMutex;
 std::shared_ptr<standin::CardState> installed;
 
-} // namespace
-
 std::shared_ptr<standin::CardState> installedScriptedCards() {
     std::lock_guard<std::mutex> lock(installationMutex);
     return installed;
+}
+
+} // namespace
+
+// With nothing installed the machine has no driver, as the program's stand-in has by default.
+HRESULT CoCreateInstance(REFCLSID classId, IUnknown * /*outer*/, std::uint32_t /*classContext*/,
+                         REFIID interfaceId, void **object) {
+    if (!object)
+        return E_INVALIDARG;
+    *object = nullptr;
+    const auto scripted = installedScriptedCards();
+    if (!scripted || classId != CLSID_CDeckLinkIterator)
+        return REGDB_E_CLASSNOTREG;
+    if (interfaceId != IID_IDeckLinkIterator)
+        return E_NOINTERFACE;
+    if (scripted->cards.driverInstalled)
+        *object = standin::createIterator(scripted);
+    return scripted->cards.creationAnswer;
 }
 
 ScriptedDeckLink::ScriptedDeckLink(StandInCardSet cards)
