@@ -8,6 +8,7 @@
 
 #include "StandInCard.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,12 @@ public:
     // "input released, callback Release=<answer>" (or "input released" without a callback).
     // Codes in eight hexadecimal digits.
     std::vector<std::string> inputCalls() const;
+    // Those calls in order among the other objects' calls: "CoCreateInstance class=<ID>
+    // outer=none|given context=<decimal> interface=<ID>", "device <n> QueryInterface iid=<ID>",
+    // and as each object goes with its last release "device iterator released", "device <n>
+    // released", "display-mode iterator released", "display mode <code> released". IDs in their
+    // registry form, {1F2E109A-8F4F-...}.
+    std::vector<std::string> calls() const;
 
     // Delivers one frame to the callback of the input whose streams run, on the calling thread,
     // and returns once the notification has returned. False (and nothing called) when no
@@ -54,6 +61,9 @@ public:
     // The interface query of the callback that the input holds, streams running or not; false
     // when no input holds a callback.
     bool queryCallback(REFIID iid, HRESULT *answer, void **object);
+    // Runs `use` with the callback that the input holds, streams running or not, on the calling
+    // thread; the input keeps its reference meanwhile. False when no input holds a callback.
+    bool useHeldCallback(const std::function<void(IDeckLinkInputCallback *)> &use);
 
 private:
     std::shared_ptr<standin::CardState> state;
