@@ -63,9 +63,11 @@ std::u16string wantedModeName(std::int32_t modeIndex) {
     return kModeNames[modeIndex];
 }
 
+// The text and its end of line in one write, then a flush: standard error is unbuffered, and a
+// line written in two pieces could be split by a line from the board's or the GUI thread.
 void writeLine(std::FILE *stream, const std::string &text) {
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::fputc('\n', stream);
+    const std::string line = text + '\n';
+    std::fwrite(line.data(), 1, line.size(), stream);
     std::fflush(stream);
 }
 

@@ -4,16 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 
 namespace standin {
 namespace {
-
-std::string hex(std::uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(value));
-    return text;
-}
 
 // How long one frame of the mode lasts, or zero when the mode's rate makes no sense.
 std::chrono::nanoseconds framePeriod(const StandInDisplayMode &mode) {
@@ -28,14 +21,28 @@ std::chrono::nanoseconds framePeriod(const StandInDisplayMode &mode) {
 
 } // namespace
 
-void CardState::logCall(std::string call) {
+void CardState::logCall(std::string call, Caller caller) {
+    if (!recordsCalls)
+        return;
     std::lock_guard<std::mutex> lock(mutex);
-    callLog.push_back(std::move(call));
+    callLog.emplace_back(caller, std::move(call));
 }
 
 std::vector<std::string> CardState::calls() const {
     std::lock_guard<std::mutex> lock(mutex);
-    return callLog;
+    std::vector<std::string> all;
+    for (const auto &entry : callLog)
+        all.push_back(entry.second);
+    return all;
+}
+
+std::vector<std::string> CardState::calls(Caller caller) const {
+    std::lock_guard<std::mutex> lock(mutex);
+    std::vector<std::string> made;
+    for (const auto &entry : callLog)
+        if (entry.first == caller)
+            made.push_back(entry.second);
+    return made;
 }
 
 void CardState::addInput(Input *input) {
@@ -130,8 +137,8 @@ const StandInDisplayMode *Input::findMode(BMDDisplayMode code) const {
 HRESULT Input::DoesSupportVideoMode(BMDDisplayMode mode, BMDPixelFormat pixelFormat,
                                     BMDVideoInputFlags flags, BMDDisplayModeSupport *result,
                                     IDeckLinkDisplayMode **resultDisplayMode) {
-    state->logCall("DoesSupportVideoMode mode=" + hex(mode) + " pixelFormat=" + hex(pixelFormat) +
-                   " flags=" + hex(flags) +
+    state->logCall("DoesSupportVideoMode mode=" + hexCode(mode) +
+                   " pixelFormat=" + hexCode(pixelFormat) + " flags=" + hexCode(flags) +
                    " preset=" + (result ? std::to_string(*result) : std::string("none")) +
                    " substitute=" + (resultDisplayMode ? "asked" : "none"));
     if (resultDisplayMode)
@@ -160,8 +167,8 @@ HRESULT Input::GetDisplayModeIterator(IDeckLinkDisplayModeIterator **iterator) {
 
 HRESULT Input::EnableVideoInput(BMDDisplayMode mode, BMDPixelFormat pixelFormat,
                                 BMDVideoInputFlags flags) {
-    state->logCall("EnableVideoInput mode=" + hex(mode) + " pixelFormat=" + hex(pixelFormat) +
-                   " flags=" + hex(flags));
+    state->logCall("EnableVideoInput mode=" + hexCode(mode) +
+                   " pixelFormat=" + hexCode(pixelFormat) + " flags=" + hexCode(flags));
     if (device().enableAnswer != S_OK)
         return device().enableAnswer;
     const StandInDisplayMode *known = findMode(mode);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 
 namespace standin {
 namespace {
@@ -47,6 +48,9 @@ class DisplayMode final : public Counted<IDeckLinkDisplayMode> {
 public:
     DisplayMode(std::shared_ptr<CardState> state, const StandInDisplayMode &mode)
         : state(std::move(state)), mode(mode) {}
+    ~DisplayMode() override {
+        state->logCall("display mode " + hexCode(mode.code) + " released", Caller::otherObject);
+    }
 
     HRESULT GetName(DeckLinkString *name) override {
         if (!name)
@@ -74,6 +78,9 @@ class DisplayModeIterator final : public Counted<IDeckLinkDisplayModeIterator> {
 public:
     DisplayModeIterator(std::shared_ptr<CardState> state, const StandInDevice &device)
         : state(std::move(state)), device(device) {}
+    ~DisplayModeIterator() override {
+        state->logCall("display-mode iterator released", Caller::otherObject);
+    }
 
     HRESULT Next(IDeckLinkDisplayMode **mode) override {
         if (!mode)
@@ -95,8 +102,13 @@ class Device final : public Counted<IDeckLink> {
 public:
     Device(std::shared_ptr<CardState> state, std::size_t index)
         : state(std::move(state)), index(index) {}
+    ~Device() override {
+        state->logCall("device " + std::to_string(index) + " released", Caller::otherObject);
+    }
 
     HRESULT QueryInterface(REFIID iid, void **object) override {
+        state->logCall("device " + std::to_string(index) + " QueryInterface iid=" + guidText(iid),
+                       Caller::otherObject);
         if (!object || iid != IID_IDeckLinkInput)
             return Counted::QueryInterface(iid, object);
         *object = nullptr;
@@ -121,6 +133,7 @@ private:
 class DeviceIterator final : public Counted<IDeckLinkIterator> {
 public:
     explicit DeviceIterator(std::shared_ptr<CardState> state) : state(std::move(state)) {}
+    ~DeviceIterator() override { state->logCall("device iterator released", Caller::otherObject); }
 
     HRESULT Next(IDeckLink **device) override {
         if (!device)
@@ -165,6 +178,21 @@ void countObjectCreated() {
 
 void countObjectDestroyed() {
     --objectsAlive;
+}
+
+std::string hexCode(std::uint32_t code) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(code));
+    return text;
+}
+
+std::string guidText(const GUID &id) {
+    char text[48];
+    std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
+                  static_cast<unsigned>(id.data1), static_cast<unsigned>(id.data2),
+                  static_cast<unsigned>(id.data3), id.data4[0], id.data4[1], id.data4[2],
+                  id.data4[3], id.data4[4], id.data4[5], id.data4[6], id.data4[7]);
+    return text;
 }
 
 DeckLinkString copyName(const std::u16string &name) {

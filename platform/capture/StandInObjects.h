@@ -12,22 +12,30 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace standin {
 
 class Input;
 
-// What every object of one card set shares: the description, the log of the input's calls and
-// the inputs that exist, so frames can be pushed from outside.
+// Who made a call that the card set records.
+enum class Caller { videoInput, otherObject };
+
+// What every object of one card set shares: the description, the log of calls made on its objects
+// (kept only by a card set that records them) and the inputs that exist, so frames can be pushed
+// from outside.
 class CardState {
 public:
-    explicit CardState(StandInCardSet cards) : cards(std::move(cards)) {}
+    explicit CardState(StandInCardSet cards, bool recordsCalls = false)
+        : cards(std::move(cards)), recordsCalls(recordsCalls) {}
 
     const StandInCardSet cards;
 
-    void logCall(std::string call);
+    void logCall(std::string call, Caller caller = Caller::videoInput);
+    // The recorded calls in order: every one, or those of one caller.
     std::vector<std::string> calls() const;
+    std::vector<std::string> calls(Caller caller) const;
 
     void addInput(Input *input);
     void removeInput(Input *input);
@@ -38,8 +46,9 @@ public:
                       const std::function<void(IDeckLinkInputCallback *)> &notify);
 
 private:
+    const bool recordsCalls;
     mutable std::mutex mutex;
-    std::vector<std::string> callLog;
+    std::vector<std::pair<Caller, std::string>> callLog;
     std::vector<Input *> inputs;
 };
 
@@ -50,6 +59,10 @@ IDeckLinkIterator *createIterator(const std::shared_ptr<CardState> &state);
 // Creates an iterator over the device's display modes (one reference, the caller's).
 IDeckLinkDisplayModeIterator *createDisplayModeIterator(const std::shared_ptr<CardState> &state,
                                                         const StandInDevice &device);
+
+// A code in eight hexadecimal digits, and an ID in its registry form: {XXXXXXXX-XXXX-...}.
+std::string hexCode(std::uint32_t code);
+std::string guidText(const GUID &id);
 
 // A name string as the card hands it out; freeDeckLinkString gives it back.
 DeckLinkString copyName(const std::u16string &name);

@@ -7,7 +7,12 @@
 #include "ScriptedDeckLink.h"
 
 #include <QtTest>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(std::u16string)
 Q_DECLARE_METATYPE(GUID)
@@ -63,6 +68,63 @@ bool deliverFromCardThread(ScriptedDeckLink &card, const ScriptedFrame &frame) {
     return delivered;
 }
 
+// Each write to `fd` while `work` runs, one element per write: a socket of ordered records keeps
+// the boundaries that a pipe or a file would merge.
+QList<QByteArray> writesTo(int fd, const std::function<void()> &work) {
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends) != 0)
+        return {"socketpair failed"};
+    std::fflush(nullptr);
+    const int saved = dup(fd);
+    dup2(ends[0], fd);
+    close(ends[0]);
+    work();
+    std::fflush(nullptr);
+    dup2(saved, fd);
+    close(saved);
+    QList<QByteArray> writes;
+    char buffer[65536];
+    ssize_t got = 0;
+    while ((got = recv(ends[1], buffer, sizeof buffer, MSG_DONTWAIT)) > 0)
+        writes.append(QByteArray(buffer, int(got)));
+    close(ends[1]);
+    return writes;
+}
+
+// The calls recorded from `first` on.
+QStringList callsFrom(const std::vector<std::string> &calls, std::size_t first) {
+    QStringList listed;
+    for (std::size_t i = first; i < calls.size(); ++i)
+        listed << QString::fromStdString(calls[i]);
+    return listed;
+}
+
+// The value of " <argument>=" in the first recorded call that begins with `call`.
+QString argumentOf(const std::vector<std::string> &calls, const QString &call,
+                   const QString &argument) {
+    for (const std::string &recorded : calls) {
+        const QString text = QString::fromStdString(recorded);
+        if (!text.startsWith(call + ' '))
+            continue;
+        const QString key = ' ' + argument + '=';
+        const int at = text.indexOf(key);
+        if (at < 0)
+            return "(no " + argument + ")";
+        return text.mid(at + key.size()).section(' ', 0, 0);
+    }
+    return "(not called)";
+}
+
+// Empty when the answers, in any order, are exactly from, from + 1, ... each once.
+QByteArray notCountingFrom(std::vector<ULONG> answers, ULONG from) {
+    std::sort(answers.begin(), answers.end());
+    for (std::size_t i = 0; i < answers.size(); ++i)
+        if (answers[i] != from + i)
+            return "answer " + QByteArray::number(answers[i]) + " where " +
+                   QByteArray::number(qulonglong(from + i)) + " was due";
+    return {};
+}
+
 QByteArray lineAt(const QByteArray &text, int index) {
     return text.split('\n').value(index);
 }
@@ -110,6 +172,14 @@ private slots:
                 joined(startCalls("00000021"), {std::begin(kStopCalls), std::end(kStopCalls)}));
         QVERIFY(!card.deliverFrame(frame)); // streams stopped
         QCOMPARE(rig.handler.count(), 1);
+    }
+
+    // Standard error is unbuffered: a line written in pieces could be split by another thread's
+    // line. Without a card installed the machine has no driver.
+    void failureLineIsOneWrite() {
+        GrabberRig rig;
+        const auto writes = writesTo(STDERR_FILENO, [&] { rig.grabber.startCapture(0); });
+        QCOMPARE(writes, QList<QByteArray>{"No DeckLink driver found.\n"});
     }
 
     void startConsole_data() {
@@ -406,6 +476,105 @@ private slots:
         QCOMPARE(console.out, kStudioDevices + kStudioModes + (capturing ? kStarting : ""));
         QCOMPARE(holdsAll(rig.grabber), capturing);
         QCOMPARE(card.inputCalls()[1], startCalls("00000021")[1]);
+    }
+
+    void stopReleasesInOrder() {
+        ScriptedDeckLink card(cardSet({studioCard()}));
+        GrabberRig rig;
+        onConsole([&] { rig.grabber.startCapture(0); });
+        QVERIFY(holdsAll(rig.grabber));
+        const std::size_t started = card.calls().size();
+        rig.grabber.stopCapture();
+        // The callback goes with the input, never unset before.
+        QCOMPARE(
+            callsFrom(card.calls(), started),
+            QStringList({"StopStreams", "DisableVideoInput", "input released, callback Release=0",
+                         "display mode 00000021 released", "device 0 released",
+                         "device iterator released"}));
+    }
+
+    // The values a driver built elsewhere knows the card by, written out here rather than taken
+    // from the interface header, so a wrong digit there cannot agree with itself.
+    void identifiersAndClassContext_data() {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("class ID of the device iterator")
+            << "CoCreateInstance"
+            << "class"
+            << "{1F2E109A-8F4F-49E4-9203-135595CB6FA5}";
+        QTest::newRow("no outer object") << "CoCreateInstance"
+                                         << "outer"
+                                         << "none";
+        QTest::newRow("all class contexts") << "CoCreateInstance"
+                                            << "context"
+                                            << "23";
+        QTest::newRow("interface ID of the device iterator")
+            << "CoCreateInstance"
+            << "interface"
+            << "{50FB36CD-3063-4B73-BDBB-958087F2D8BA}";
+        QTest::newRow("interface ID of the video input")
+            << "device 0 QueryInterface"
+            << "iid"
+            << "{AF22762B-DFAC-4846-AA79-FA8883560995}";
+    }
+
+    void identifiersAndClassContext() {
+        QFETCH(QString, call);
+        QFETCH(QString, argument);
+        QFETCH(QString, value);
+        ScriptedDeckLink card(cardSet({studioCard()}));
+        GrabberRig rig;
+        onConsole([&] { rig.grabber.startCapture(0); });
+        QVERIFY(holdsAll(rig.grabber));
+        QCOMPARE(argumentOf(card.calls(), call, argument), value);
+    }
+
+    // References are taken and dropped on the GUI thread and on the card's threads at once. Each
+    // answer is the count that one atomic step left, so no two answers are alike, and the count
+    // ends at the input's own reference, which deletes the callback when the input goes.
+    void callbackCountsReferencesFromTwoThreads() {
+        ScriptedDeckLink card(cardSet({studioCard()}));
+        GrabberRig rig;
+        onConsole([&] { rig.grabber.startCapture(0); });
+        QVERIFY(holdsAll(rig.grabber));
+
+        constexpr int kEach = 100000;
+        std::atomic<int> arrived{0};
+        const auto meet = [&arrived](int phase) { // both threads start each phase together
+            ++arrived;
+            while (arrived.load() < 2 * phase)
+                std::this_thread::yield();
+        };
+        std::vector<ULONG> added[2];
+        std::vector<ULONG> released[2];
+        bool used[2] = {false, false};
+        const auto work = [&](int thread) {
+            added[thread].reserve(kEach);
+            released[thread].reserve(kEach);
+            used[thread] = card.useHeldCallback([&](IDeckLinkInputCallback *callback) {
+                meet(1);
+                for (int i = 0; i < kEach; ++i)
+                    added[thread].push_back(callback->AddRef());
+                meet(2);
+                for (int i = 0; i < kEach; ++i)
+                    released[thread].push_back(callback->Release());
+            });
+        };
+        std::thread first(work, 0);
+        std::thread second(work, 1);
+        first.join();
+        second.join();
+        QVERIFY(used[0] && used[1]);
+
+        added[0].insert(added[0].end(), added[1].begin(), added[1].end());
+        released[0].insert(released[0].end(), released[1].begin(), released[1].end());
+        const QByteArray addProblem = notCountingFrom(added[0], 2);
+        QVERIFY2(addProblem.isEmpty(), addProblem.constData());
+        const QByteArray releaseProblem = notCountingFrom(released[0], 1);
+        QVERIFY2(releaseProblem.isEmpty(), releaseProblem.constData());
+        rig.grabber.stopCapture();
+        QCOMPARE(card.inputCalls().back(), std::string("input released, callback Release=0"));
     }
 
     void stopWhenIdleAndTwice() {

@@ -9,15 +9,37 @@ namespace {
 std::mutex installationMutex;
 std::shared_ptr<standin::CardState> installed;
 
-} // namespace
-
 std::shared_ptr<standin::CardState> installedScriptedCards() {
     std::lock_guard<std::mutex> lock(installationMutex);
     return installed;
 }
 
+} // namespace
+
+// With nothing installed the machine has no driver, as the program's stand-in has by default.
+HRESULT CoCreateInstance(REFCLSID classId, IUnknown *outer, std::uint32_t classContext,
+                         REFIID interfaceId, void **object) {
+    const auto scripted = installedScriptedCards();
+    if (scripted)
+        scripted->logCall("CoCreateInstance class=" + standin::guidText(classId) +
+                              " outer=" + (outer ? "given" : "none") +
+                              " context=" + std::to_string(classContext) +
+                              " interface=" + standin::guidText(interfaceId),
+                          standin::Caller::otherObject);
+    if (!object)
+        return E_INVALIDARG;
+    *object = nullptr;
+    if (!scripted || classId != CLSID_CDeckLinkIterator)
+        return REGDB_E_CLASSNOTREG;
+    if (interfaceId != IID_IDeckLinkIterator)
+        return E_NOINTERFACE;
+    if (scripted->cards.driverInstalled)
+        *object = standin::createIterator(scripted);
+    return scripted->cards.creationAnswer;
+}
+
 ScriptedDeckLink::ScriptedDeckLink(StandInCardSet cards)
-    : state(std::make_shared<standin::CardState>(std::move(cards))) {
+    : state(std::make_shared<standin::CardState>(std::move(cards), true)) {
     std::lock_guard<std::mutex> lock(installationMutex);
     installed = state;
 }
@@ -29,6 +51,10 @@ ScriptedDeckLink::~ScriptedDeckLink() {
 }
 
 std::vector<std::string> ScriptedDeckLink::inputCalls() const {
+    return state->calls(standin::Caller::videoInput);
+}
+
+std::vector<std::string> ScriptedDeckLink::calls() const {
     return state->calls();
 }
 
@@ -66,4 +92,8 @@ bool ScriptedDeckLink::queryCallback(REFIID iid, HRESULT *answer, void **object)
     return state->withCallback(false, [&](IDeckLinkInputCallback *callback) {
         *answer = callback->QueryInterface(iid, object);
     });
+}
+
+bool ScriptedDeckLink::useHeldCallback(const std::function<void(IDeckLinkInputCallback *)> &use) {
+    return state->withCallback(false, use);
 }

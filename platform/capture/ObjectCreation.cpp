@@ -1,0 +1,31 @@
+#include "DeckLinkApi.h"
+
+#include "StandInObjects.h"
+#include "VirtualCard.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool virtualCardWanted() {
+    const char *choice = std::getenv("RECORDER_CAPTURE");
+    return choice && std::strcmp(choice, "virtual") == 0;
+}
+
+} // namespace
+
+// The virtual card answers when RECORDER_CAPTURE=virtual; otherwise nothing does, as on a machine
+// without the driver.
+HRESULT CoCreateInstance(REFCLSID classId, IUnknown * /*outer*/, std::uint32_t /*classContext*/,
+                         REFIID interfaceId, void **object) {
+    if (!object)
+        return E_INVALIDARG;
+    *object = nullptr;
+    if (!virtualCardWanted() || classId != CLSID_CDeckLinkIterator)
+        return REGDB_E_CLASSNOTREG;
+    if (interfaceId != IID_IDeckLinkIterator)
+        return E_NOINTERFACE;
+    *object = standin::createIterator(virtualCardSet());
+    return S_OK;
+}
