@@ -185,6 +185,7 @@ void MainWindow::buildWindow() {
     auto *central = new QWidget;
     central->setLayout(outerLayout);
     setCentralWidget(central);
+    fixLiveDisplaySizes();
 }
 
 QWidget *MainWindow::buildImageSettingsGroup() {

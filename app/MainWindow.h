@@ -106,6 +106,7 @@ private:
     void buildWindow();
     QWidget *buildImageSettingsGroup();
     QPushButton *makeButton(const char *iconPath, int minimumWidth, QSizePolicy buttonPolicy);
+    void fixLiveDisplaySizes();
     // The tracking rate: the current rate item's data, read afresh at every use.
     int trackingRate() const;
 };

@@ -53,6 +53,8 @@ private slots:
     void takeName();
     void stillNames_data();
     void stillNames();
+    void takeIdAsTheBoxShowsIt_data();
+    void takeIdAsTheBoxShowsIt();
 };
 
 void FileNamesTest::preview_data() {
@@ -196,6 +198,48 @@ void FileNamesTest::stillNames() {
         window->processCameraData(sampleAt(latestCount));
     QCOMPARE(window->stillFbxFileName(), fbxName);
     QCOMPARE(window->stillImageFileName(), jpegName);
+}
+
+void FileNamesTest::takeIdAsTheBoxShowsIt_data() {
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("specialValueText");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<bool>("clearedByTheOperator");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("number with a prefix") << "No" << QString() << 7 << false << "No7";
+    QTest::newRow("zero-padded by its prefix") << "00" << QString() << 7 << false << "007";
+    QTest::newRow("special text at the minimum") << QString() << "first" << 0 << false << "first";
+    // Emptied with the keyboard: the box keeps its value until the operator types a number.
+    QTest::newRow("box cleared while editing") << QString() << QString() << 7 << true << "";
+}
+
+// Every name carries the text the take-ID box shows, not the number it holds.
+void FileNamesTest::takeIdAsTheBoxShowsIt() {
+    QFETCH(QString, prefix);
+    QFETCH(QString, specialValueText);
+    QFETCH(int, value);
+    QFETCH(bool, clearedByTheOperator);
+    QFETCH(QString, shown);
+
+    window->outputFolderEdit->setText("C:/temp/");
+    window->imageFolderEdit->setText("C:/images/");
+    setTimecodeInName(*window, false);
+    window->takeIdSpin->setPrefix(prefix);
+    window->takeIdSpin->setSpecialValueText(specialValueText);
+    window->takeIdSpin->setValue(value);
+    if (clearedByTheOperator) {
+        window->takeIdSpin->setFocus();
+        QTest::keyClick(window->takeIdSpin, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window->takeIdSpin, Qt::Key_Backspace);
+    }
+    QCOMPARE(window->takeIdSpin->text(), shown);
+    QCOMPARE(window->takeIdSpin->value(), value);
+
+    QCOMPARE(window->filenamePreview(), "C:/temp/Take_" + shown + ".fbx");
+    QCOMPARE(window->takeFileName(), "C:/temp/Take_" + shown + ".fbx");
+    QCOMPARE(window->stillFbxFileName(), "C:/temp/Take_" + shown + ".fbx");
+    QCOMPARE(window->stillImageFileName(), "C:/images/Take_" + shown + ".jpg");
 }
 
 QTEST_MAIN(FileNamesTest)

@@ -1,5 +1,6 @@
-// The window's live display: the two info texts for every sample, whatever the locale, and the
-// three time-code labels through takes started and stopped by clicks.
+// The window's live display: the two info texts for every sample, whatever the locale, the
+// three time-code labels through takes started and stopped by clicks, and a full sample seen
+// whole at the window's start size without a relayout for each new sample.
 
 #include "MainWindow.h"
 
@@ -27,6 +28,36 @@ CameraData sampleAt(std::int32_t count) {
 QStringList lines(const QLabel *label) {
     return label->text().split('\n');
 }
+
+// Every value of the sample set to `value`.
+CameraData uniformSample(std::int32_t count, double value) {
+    CameraData sample;
+    sample.timecodeFrames = count;
+    sample.x = sample.y = sample.z = value;
+    sample.yaw = sample.pitch = sample.roll = value;
+    sample.focalLength = sample.focusDistance = value;
+    sample.distortionK1 = sample.distortionK2 = value;
+    sample.centerShiftX = sample.centerShiftY = value;
+    return sample;
+}
+
+// The label's place in the window's own coordinates.
+QRect placeInWindow(const QWidget *label, const QWidget *window) {
+    return QRect(label->mapTo(window, QPoint(0, 0)), label->size());
+}
+
+// Counts the relayouts asked of the widgets it watches.
+class LayoutRequestCounter : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::LayoutRequest)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 } // namespace
 
@@ -56,6 +87,9 @@ private slots:
     void timecodeLabelsThroughTakes();
     void takeWithoutSamplesKeepsTakeLabels();
     void constantsChangeNothingOnScreen();
+    void fullSampleSeenWholeAtStartSize_data();
+    void fullSampleSeenWholeAtStartSize();
+    void newSampleCostsNoRelayout();
 };
 
 void LiveDisplayTest::infoTextsOfASample() {
@@ -198,6 +232,81 @@ void LiveDisplayTest::constantsChangeNothingOnScreen() {
     QCOMPARE(window->infoValueLabel->text(), values);
     QCOMPARE(window->currentTimecodeLabel->text(), QStringLiteral("00:00:00:08"));
     QCOMPARE(window->takeSamples.size(), 1);
+}
+
+void LiveDisplayTest::fullSampleSeenWholeAtStartSize_data() {
+    QTest::addColumn<CameraData>("sample");
+    QTest::addColumn<int>("rate");
+
+    QTest::newRow("longest numbers in exponent form")
+        << uniformSample(std::numeric_limits<std::int32_t>::min(), -1.23457e-300) << 60;
+    QTest::newRow("longest numbers in fixed form")
+        << uniformSample(-1000000000, -0.000123457) << 24;
+    QTest::newRow("zero sample") << uniformSample(0, 0.0) << 50;
+}
+
+// Shown as the program shows it, at the size its layout gives: every line of both info texts
+// and every time code lies within its label, no label reaches past the window's edge, and the
+// info labels stay clear of the large time code and the still button.
+void LiveDisplayTest::fullSampleSeenWholeAtStartSize() {
+    QFETCH(CameraData, sample);
+    QFETCH(int, rate);
+
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->rateCombo->setCurrentIndex(window->rateCombo->findData(rate));
+    QTest::mouseClick(window->recordButton, Qt::LeftButton); // the take labels show it too
+    window->processCameraData(sample);
+    QCoreApplication::processEvents();
+    QCOMPARE(window->infoValueLabel->text().count('\n'), 18);
+
+    const QList<QLabel *> labels{window->infoCaptionLabel, window->infoValueLabel,
+                                 window->currentTimecodeLabel, window->takeBeginTimecodeLabel,
+                                 window->takeEndTimecodeLabel};
+    for (QLabel *label : labels) {
+        const QString text = label->text().left(20).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        const QSize needed = label->sizeHint();
+        QVERIFY2(needed.width() <= label->width() && needed.height() <= label->height(),
+                 qPrintable(QStringLiteral("%1 needs %2 x %3, has %4 x %5")
+                                .arg(text)
+                                .arg(needed.width())
+                                .arg(needed.height())
+                                .arg(label->width())
+                                .arg(label->height())));
+        QVERIFY2(window->rect().contains(placeInWindow(label, window.get())), qPrintable(text));
+    }
+    for (QLabel *info : {window->infoCaptionLabel, window->infoValueLabel}) {
+        for (QWidget *above : {static_cast<QWidget *>(window->currentTimecodeLabel),
+                               static_cast<QWidget *>(window->stillButton)})
+            QVERIFY(
+                !placeInWindow(info, window.get()).intersects(placeInWindow(above, window.get())));
+    }
+    // Side by side, each caption on the line of its group's first value.
+    QCOMPARE(window->infoCaptionLabel->y(), window->infoValueLabel->y());
+    QCOMPARE(window->infoCaptionLabel->height(), window->infoValueLabel->height());
+}
+
+// A new sample changes the texts of the info labels and the time-code labels (all five during
+// a take), and none of them asks the window to lay itself out again.
+void LiveDisplayTest::newSampleCostsNoRelayout() {
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTest::mouseClick(window->recordButton, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    const QRect valuesPlace = window->infoValueLabel->geometry();
+
+    LayoutRequestCounter relayouts;
+    window->installEventFilter(&relayouts);
+    window->centralWidget()->installEventFilter(&relayouts);
+    window->processCameraData(uniformSample(7, 0.5)); // the captions appear
+    QCoreApplication::processEvents();
+    window->processCameraData(uniformSample(123456789, -1.23457e-300));
+    QCoreApplication::processEvents();
+    window->processCameraData(uniformSample(8, 1.0));
+    QCoreApplication::processEvents();
+    QCOMPARE(window->takeBeginTimecodeLabel->text(), QStringLiteral("00:00:00:07"));
+    QCOMPARE(relayouts.count, 0);
+    QCOMPARE(window->infoValueLabel->geometry(), valuesPlace);
 }
 
 QTEST_MAIN(LiveDisplayTest)

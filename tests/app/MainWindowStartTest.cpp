@@ -257,8 +257,12 @@ void MainWindowStartTest::timecodeFonts() {
         QCOMPARE(label->font().pointSize(), points);
         QVERIFY(!label->font().italic());
     }
-    QCOMPARE(window->infoCaptionLabel->minimumSize(), QSize(200, 200));
-    QCOMPARE(window->infoValueLabel->minimumSize(), QSize(200, 200));
+    // The minimum of 200 x 200 stays a floor under the size the info labels take for a full
+    // sample.
+    for (QLabel *label : {window->infoCaptionLabel, window->infoValueLabel}) {
+        QVERIFY(label->minimumWidth() >= 200);
+        QVERIFY(label->minimumHeight() >= 200);
+    }
 }
 
 void MainWindowStartTest::buttons_data() {

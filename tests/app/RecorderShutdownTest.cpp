@@ -1,7 +1,8 @@
 // Shutdown as a user brings it about: the window closed by a close event while datagrams stream
 // in, a take records and a still waits for its video frame. The program (its own main, driven by
-// a scripted operator) must end its event loop with 0, write neither the take nor the JPEG, and
-// end without a crash or a sanitizer report; twenty times in a row.
+// a scripted operator) must show its window under the program's title, end its event loop with
+// 0, write neither the take nor the JPEG, and end without a crash or a sanitizer report; twenty
+// times in a row.
 
 #include "LinkTestSupport.h"
 
@@ -86,6 +87,7 @@ void RecorderShutdownTest::closeWhileStreamingRecordingAndWaiting() {
 
         QVERIFY2(program.exitStatus() == QProcess::NormalExit, where + errors);
         QVERIFY2(program.exitCode() == 0, where + errors);
+        QVERIFY2(output.contains("title Skelvor2FBX by Quarnell Ltd.\n"), where + output);
         QVERIFY2(output.contains("closing\n"), where + output);
         QVERIFY2(!sanitizerReport(errors), where + errors);
 

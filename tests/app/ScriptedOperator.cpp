@@ -4,8 +4,9 @@
 // it, and then closes the window as a user does. The parent test streams the datagrams and
 // checks what the program leaves behind.
 //
-// Lines on standard output: "port <n>" whenever the receiver moves, "closing" just before the
-// close. Anything that goes wrong ends the process with code 3 and a line on standard error.
+// Lines on standard output: "title <text>" with the shown window's title, "port <n>" whenever the
+// receiver moves, "closing" just before the close. Anything that goes wrong ends the process with
+// code 3 and a line on standard error.
 
 #include "MainWindow.h"
 
@@ -67,6 +68,7 @@ private:
                 window = nullptr;
             }
             if (window) {
+                std::printf("title %s\n", qUtf8Printable(window->windowTitle()));
                 moveReceiver();
                 stage = Stage::AwaitSamples;
             }

@@ -1,12 +1,15 @@
 // The window as an operator uses it: samples arrive as real datagrams over UDP on 127.0.0.1 at
 // the port set in the port box, record, stop and still are pressed with clicks, and the files
-// written are read back with assimp.
+// written are read back with assimp and with the test-side record reader: the time mode of each
+// rate and the two export options as the take file holds them.
 
 #include "AssimpReadback.h"
+#include "FbxFileView.h"
 #include "MainWindow.h"
 #include "WindowTestSupport.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -33,6 +36,34 @@ QVector<PendingImage> pendingOf(MainWindow &window) {
     return window.pendingImages;
 }
 
+// FBX time: 46186158000 ticks a second.
+constexpr std::int64_t kTicksPerSecond = 46186158000;
+
+double globalSetting(const FbxFileView &file, const char *name) {
+    if (const fbx::Record *global = file.section("GlobalSettings")) {
+        for (const FbxFileView::Property &p : FbxFileView::properties(*global)) {
+            if (p.name == name && !p.values.empty())
+                return FbxFileView::number(p.values[0]).value_or(NAN);
+        }
+    }
+    return NAN;
+}
+
+// The key times of the camera node's X translation curve.
+std::vector<std::int64_t> translationKeyTimes(const FbxFileView &file) {
+    std::vector<std::int64_t> times;
+    const std::optional<FbxFileView::Object> node = file.object("Model", "ValdCameraNode");
+    const std::optional<FbxFileView::Object> curveNode =
+        node ? file.curveNodeOf(*node, "Lcl Translation") : std::nullopt;
+    const std::optional<FbxFileView::Object> curve =
+        curveNode ? file.curveOf(*curveNode, "d|X") : std::nullopt;
+    if (curve) {
+        for (const FbxFileView::Key &key : FbxFileView::readCurve(*curve).keys)
+            times.push_back(key.time);
+    }
+    return times;
+}
+
 } // namespace
 
 class WindowEndToEndTest : public QObject {
@@ -52,6 +83,10 @@ private slots:
     void stillDuringTakeRaisesTheTakesNumber();
     void emptyTake();
     void stillByTheBoard();
+    void timeModeOfEachRate_data();
+    void timeModeOfEachRate();
+    void exportOptionsByClicks_data();
+    void exportOptionsByClicks();
 };
 
 void WindowEndToEndTest::init() {
@@ -208,6 +243,80 @@ void WindowEndToEndTest::stillByTheBoard() {
     QCOMPARE(filesIn(*dir), QStringList{"00.00.05.00_Take_0.fbx"});
     QCOMPARE(window->takeIdSpin->value(), 1);
     ::close(fd);
+}
+
+void WindowEndToEndTest::timeModeOfEachRate_data() {
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("timeMode");
+
+    QTest::newRow("24 Hz: Frames24") << 24 << 11;
+    QTest::newRow("25 Hz: PAL") << 25 << 10;
+    QTest::newRow("30 Hz: NTSC drop frame") << 30 << 8;
+    QTest::newRow("50 Hz: Frames50") << 50 << 4;
+    QTest::newRow("60 Hz: Frames60") << 60 << 3;
+}
+
+// The rate chosen in the box reaches the take file as its time mode; the name's time codes count
+// whole frames at the same rate, so one hour in reads the same at every rate.
+void WindowEndToEndTest::timeModeOfEachRate() {
+    QFETCH(int, rate);
+    QFETCH(int, timeMode);
+
+    window->rateCombo->setCurrentIndex(window->rateCombo->findData(rate));
+    QTest::mouseClick(window->recordButton, Qt::LeftButton);
+    const std::uint32_t oneHour = std::uint32_t(rate) * 3600;
+    QVERIFY(sendSample(*window, sender, port, oneHour));
+    QVERIFY(sendSample(*window, sender, port, oneHour + 1));
+    QTest::mouseClick(window->stopButton, Qt::LeftButton);
+
+    const QString path = dir->filePath("01.00.00.00_01.00.00.01_Take_0.fbx");
+    QCOMPARE(filesIn(*dir), QStringList{QFileInfo(path).fileName()});
+    std::string error;
+    const std::optional<FbxFileView> file = FbxFileView::read(path.toStdString(), &error);
+    QVERIFY2(file, error.c_str());
+    QCOMPARE(globalSetting(*file, "TimeMode"), double(timeMode));
+}
+
+void WindowEndToEndTest::exportOptionsByClicks_data() {
+    QTest::addColumn<bool>("binary");
+    QTest::addColumn<bool>("startAtZero");
+
+    QTest::newRow("text, keys at the time code") << false << false;
+    QTest::newRow("binary, keys at the time code") << true << false;
+    QTest::newRow("text, keys from zero") << false << true;
+    QTest::newRow("binary, keys from zero") << true << true;
+}
+
+// "Export Binary" decides the file's encoding and the start-at-zero box where its keys begin; each
+// reaches the writer in its own place, as clicked before the stop.
+void WindowEndToEndTest::exportOptionsByClicks() {
+    QFETCH(bool, binary);
+    QFETCH(bool, startAtZero);
+
+    if (binary)
+        clickCheckBox(window->exportBinaryCheck);
+    if (startAtZero)
+        clickCheckBox(window->startAtZeroCheck);
+    QCOMPARE(window->exportBinaryCheck->isChecked(), binary);
+    QCOMPARE(window->startAtZeroCheck->isChecked(), startAtZero);
+
+    QTest::mouseClick(window->recordButton, Qt::LeftButton);
+    QVERIFY(sendSample(*window, sender, port, 1000)); // 20 s at 50 Hz
+    QVERIFY(sendSample(*window, sender, port, 1001));
+    QTest::mouseClick(window->stopButton, Qt::LeftButton);
+
+    const QString path = dir->filePath("00.00.20.00_00.00.20.01_Take_0.fbx");
+    std::string error;
+    const std::optional<FbxFileView> file = FbxFileView::read(path.toStdString(), &error);
+    QVERIFY2(file, error.c_str());
+    QCOMPARE(file->binary(), binary);
+    QFile bytes(path);
+    QVERIFY(bytes.open(QIODevice::ReadOnly));
+    QCOMPARE(bytes.read(18) == "Kaydara FBX Binary", binary);
+
+    const std::int64_t frame = kTicksPerSecond / 50;
+    const std::int64_t first = startAtZero ? 0 : 20 * kTicksPerSecond;
+    QCOMPARE(translationKeyTimes(*file), (std::vector<std::int64_t>{first, first + frame}));
 }
 
 QTEST_MAIN(WindowEndToEndTest)
