@@ -40,8 +40,6 @@ const char *statusDescription(int status) {
         return "The board has not been opened.";
     case PHIDGET_STATUS_TIMEOUT:
         return "Timed out: no input board attached.";
-    case PHIDGET_STATUS_FIFO_UNUSABLE:
-        return "The virtual board's FIFO could not be made or opened.";
     case PHIDGET_STATUS_OUT_OF_RESOURCES:
         return "Out of resources.";
     default:

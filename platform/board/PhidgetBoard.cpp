@@ -8,7 +8,7 @@ PhidgetBoard::PhidgetBoard(Source source, bool scriptedAttaches, std::string fif
 int PhidgetBoard::open() {
     std::lock_guard<std::mutex> lock(attachMutex);
     if (opened)
-        return openStatus;
+        return PHIDGET_STATUS_OK;
     opened = true;
     switch (source) {
     case Source::None:
@@ -19,24 +19,21 @@ int PhidgetBoard::open() {
     case Source::VirtualFifo:
         reader = std::make_unique<FifoInputReader>(
             [this](const InputChange &change) { deliver(change.index, change.state); });
-        if (reader->start(fifoPath)) {
+        // A refused FIFO leaves the board as if there were none: it never attaches.
+        if (reader->start(fifoPath))
             attached = true;
-        } else {
+        else
             reader.reset();
-            openStatus = PHIDGET_STATUS_FIFO_UNUSABLE;
-        }
         break;
     }
     attachChanged.notify_all();
-    return openStatus;
+    return PHIDGET_STATUS_OK;
 }
 
 int PhidgetBoard::waitForAttachment(int milliseconds) {
     std::unique_lock<std::mutex> lock(attachMutex);
     if (!opened)
         return PHIDGET_STATUS_NOT_OPENED;
-    if (openStatus != PHIDGET_STATUS_OK)
-        return openStatus;
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::milliseconds(milliseconds > 0 ? milliseconds : 0);
     if (!attachChanged.wait_until(lock, deadline, [this] { return attached; }))

@@ -38,7 +38,6 @@ private:
     std::mutex attachMutex;
     std::condition_variable attachChanged;
     bool opened = false;
-    int openStatus = PHIDGET_STATUS_OK;
     bool attached = false;
 
     std::mutex handlerMutex; // held for every call of the handler
