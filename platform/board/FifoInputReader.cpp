@@ -106,7 +106,7 @@ void FifoInputReader::run() {
         if (::poll(watched, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;
-            std::perror("Virtual board: waiting for input failed");
+            writeErrorLine("Virtual board: waiting for input failed: " + errorText(errno));
             return;
         }
         if (watched[1].revents != 0)
