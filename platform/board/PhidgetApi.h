@@ -7,7 +7,7 @@
 //   - RECORDER_BOARD=virtual:<path> gives a board that attaches at once and turns each line
 //     "index state" written to the FIFO at <path> into an input change; a path that is not the
 //     user's own FIFO is refused, and the board then never attaches.
-// Tests script boards in-process through BoardTestHook.h.
+// Tests link a scripted library in its place, which answers the same calls.
 
 #ifdef __cplusplus
 extern "C" {

@@ -2,30 +2,18 @@
 
 #include <chrono>
 
-PhidgetBoard::PhidgetBoard(Source source, bool scriptedAttaches, std::string fifoPath)
-    : source(source), scriptedAttaches(scriptedAttaches), fifoPath(std::move(fifoPath)) {}
+PhidgetBoard::~PhidgetBoard() = default;
+
+bool PhidgetBoard::connect() {
+    return false;
+}
 
 int PhidgetBoard::open() {
     std::lock_guard<std::mutex> lock(attachMutex);
     if (opened)
         return PHIDGET_STATUS_OK;
     opened = true;
-    switch (source) {
-    case Source::None:
-        break;
-    case Source::Scripted:
-        attached = scriptedAttaches;
-        break;
-    case Source::VirtualFifo:
-        reader = std::make_unique<FifoInputReader>(
-            [this](const InputChange &change) { deliver(change.index, change.state); });
-        // A refused FIFO leaves the board as if there were none: it never attaches.
-        if (reader->start(fifoPath))
-            attached = true;
-        else
-            reader.reset();
-        break;
-    }
+    attached = connect();
     attachChanged.notify_all();
     return PHIDGET_STATUS_OK;
 }
@@ -42,13 +30,9 @@ int PhidgetBoard::waitForAttachment(int milliseconds) {
 }
 
 void PhidgetBoard::setHandler(PhidgetInputChangeHandler newHandler, void *newUserPtr) {
-    ++handlerChangesInProgress;
-    {
-        std::lock_guard<std::mutex> lock(handlerMutex);
-        handler = newHandler;
-        userPtr = newUserPtr;
-    }
-    --handlerChangesInProgress;
+    std::lock_guard<std::mutex> lock(handlerMutex);
+    handler = newHandler;
+    userPtr = newUserPtr;
 }
 
 bool PhidgetBoard::deliver(int index, int state) {

@@ -1,4 +1,4 @@
-// PhidgetInterface on boards of the board layer: the console lines of its start-up, input changes
+// PhidgetInterface on scripted boards: the console lines of its start-up, input changes
 // delivered from another thread as the board's library delivers them, and its destruction while
 // changes keep coming.
 
@@ -28,10 +28,7 @@ class PhidgetInterfaceTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        boardtest::resetBoardLibrary();
-        qunsetenv("RECORDER_BOARD");
-    }
+    void init() { boardtest::resetBoardLibrary(); }
     void cleanupTestCase() { boardtest::resetBoardLibrary(); }
 
     void startUpConsole_data() {

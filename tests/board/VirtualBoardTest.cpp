@@ -1,7 +1,6 @@
 // The virtual board as a user meets it: RECORDER_BOARD=virtual:<path>, a real FIFO in a temporary
 // folder, and lines written to it the way a shell's `echo "1 1" > path` writes them.
 
-#include "BoardTestHook.h"
 #include "PhidgetInterface.h"
 #include "StderrCapture.h"
 #include "StdoutCapture.h"
@@ -50,7 +49,6 @@ class VirtualBoardTest : public QObject {
 
 private slots:
     void init() {
-        boardtest::resetBoardLibrary();
         folder = std::make_unique<QTemporaryDir>();
         QVERIFY(folder->isValid());
         fifoPath = folder->filePath("board");

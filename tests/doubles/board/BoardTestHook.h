@@ -1,8 +1,8 @@
 #pragma once
 
-// In-process control of the board library for tests: boards that follow a script instead of
-// RECORDER_BOARD, description lookups that fail, and input changes fired from the caller's thread
-// as the library's own thread would deliver them.
+// In-process control of the scripted board library: boards that follow a script, description
+// lookups that fail, and input changes fired from the caller's thread as the library's own thread
+// would deliver them.
 
 #include "PhidgetApi.h"
 
@@ -13,7 +13,8 @@ struct ScriptedBoard {
     bool attaches = true;                 // false: the attachment wait runs out its full time
 };
 
-// From now on CPhidgetInterfaceKit_create makes boards that follow the script.
+// From now on CPhidgetInterfaceKit_create makes boards that follow the script. Until a script is
+// installed, boards are made that never attach.
 void installScriptedBoards(const ScriptedBoard &script);
 
 // From now on a description lookup of `code` fails with `status`. Refused, leaving the lookups as
@@ -21,7 +22,7 @@ void installScriptedBoards(const ScriptedBoard &script);
 // describes the failure of each lookup in turn (as PhidgetInterface does) would never end.
 [[nodiscard]] bool failDescriptionLookup(int code, int status);
 
-// Back to the environment's boards and to lookups that work. Boards already made stay as they are.
+// Back to boards that never attach and to lookups that work. Boards already made stay as they are.
 void resetBoardLibrary();
 
 // The handle of the last successful creation; null before the first one.

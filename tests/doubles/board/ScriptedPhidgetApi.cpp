@@ -1,0 +1,73 @@
+// The board library's calls, answered as the installed script says.
+
+#include "PhidgetApi.h"
+
+#include "BoardHandles.h"
+#include "BoardStatusText.h"
+#include "ScriptedBoardLibrary.h"
+
+#include <new>
+
+extern "C" {
+
+int CPhidgetInterfaceKit_create(PhidgetKitHandle *kit) {
+    if (kit == nullptr)
+        return PHIDGET_STATUS_INVALID_ARGUMENT;
+    ScriptedBoardLibrary &library = ScriptedBoardLibrary::instance();
+    std::lock_guard<std::mutex> lock(library.mutex);
+    if (library.script && library.script->createStatus != PHIDGET_STATUS_OK)
+        return library.script->createStatus;
+    try {
+        auto board =
+            std::make_unique<ScriptedBoardHandle>(library.script && library.script->attaches);
+        ScriptedBoardHandle *made = board.get();
+        *kit = keepBoard(std::move(board));
+        library.lastCreated = made;
+    } catch (const std::bad_alloc &) {
+        return PHIDGET_STATUS_OUT_OF_RESOURCES;
+    }
+    return PHIDGET_STATUS_OK;
+}
+
+int CPhidgetInterfaceKit_set_OnInputChange_Handler(PhidgetKitHandle kit,
+                                                   PhidgetInputChangeHandler handler,
+                                                   void *userPtr) {
+    if (kit == nullptr)
+        return PHIDGET_STATUS_INVALID_ARGUMENT;
+    auto *board = static_cast<ScriptedBoardHandle *>(kit);
+    ++board->handlerChangesInProgress;
+    board->setHandler(handler, userPtr);
+    --board->handlerChangesInProgress;
+    return PHIDGET_STATUS_OK;
+}
+
+int CPhidget_open(PhidgetKitHandle kit, int) {
+    if (kit == nullptr)
+        return PHIDGET_STATUS_INVALID_ARGUMENT;
+    return kit->open();
+}
+
+int CPhidget_waitForAttachment(PhidgetKitHandle kit, int milliseconds) {
+    if (kit == nullptr)
+        return PHIDGET_STATUS_INVALID_ARGUMENT;
+    return kit->waitForAttachment(milliseconds);
+}
+
+int CPhidget_getErrorDescription(int status, const char **description) {
+    if (description == nullptr)
+        return PHIDGET_STATUS_INVALID_ARGUMENT;
+    ScriptedBoardLibrary &library = ScriptedBoardLibrary::instance();
+    {
+        std::lock_guard<std::mutex> lock(library.mutex);
+        const auto failing = library.failingDescriptions.find(status);
+        if (failing != library.failingDescriptions.end())
+            return failing->second;
+    }
+    const char *text = boardStatusDescription(status);
+    if (text == nullptr)
+        return PHIDGET_STATUS_INVALID_ARGUMENT;
+    *description = text;
+    return PHIDGET_STATUS_OK;
+}
+
+} // extern "C"
