@@ -1,5 +1,7 @@
 #include "PhidgetInterface.h"
 
+#include "InputChangeGuard.h"
+
 #include <cstdio>
 #include <string>
 
@@ -23,8 +25,12 @@ void printPhidgetError(int errorCode) {
     writeOut(std::string("The description for this error is: ") + description + "\n");
 }
 
-// Runs on the board library's thread; touches nothing of the interface but its signal.
-int inputChangeHandler(PhidgetKitHandle, void *userPtr, int index, int state) {
+// Runs on the board library's thread; touches nothing of the interface but its signal, and only
+// while the interface admits the call.
+int inputChangeHandler(PhidgetKitHandle kit, void *userPtr, int index, int state) {
+    const InputChangeGuard::Call call(userPtr, kit);
+    if (!call.admitted())
+        return 0;
     if (index == 1 && state == 1)
         emit static_cast<PhidgetInterface *>(userPtr)->triggered();
     writeOut("Digital Input: " + std::to_string(index) + " > State: " + std::to_string(state) +
@@ -38,6 +44,7 @@ PhidgetInterface::PhidgetInterface() {
     printPhidgetError(CPhidgetInterfaceKit_create(&interfaceKit));
 
     writeOut("Opening...\n");
+    InputChangeGuard::instance().open(this, interfaceKit);
     CPhidgetInterfaceKit_set_OnInputChange_Handler(interfaceKit, inputChangeHandler, this);
     CPhidget_open(interfaceKit, -1);
 
@@ -51,7 +58,8 @@ PhidgetInterface::PhidgetInterface() {
 }
 
 PhidgetInterface::~PhidgetInterface() {
-    // Returns only when no call of the handler is running and none will start, so nothing on the
-    // board's thread can reach this object once its destruction has begun.
+    // First of all: once this returns no call of the handler is running and none will reach this
+    // object, whatever the library still does with the handler removed below.
+    InputChangeGuard::instance().close(this);
     CPhidgetInterfaceKit_set_OnInputChange_Handler(interfaceKit, nullptr, nullptr);
 }

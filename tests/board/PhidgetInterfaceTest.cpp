@@ -22,6 +22,13 @@ const QByteArray invalidArgumentText =
 
 constexpr int noCode = -1;
 
+// An attached board whose library promises nothing about its handler's calls.
+boardtest::ScriptedBoard promiselessBoard() {
+    boardtest::ScriptedBoard script;
+    script.keepsCallingFirstHandler = true;
+    return script;
+}
+
 } // namespace
 
 class PhidgetInterfaceTest : public QObject {
@@ -188,10 +195,11 @@ private slots:
         QCOMPARE(queuedTriggers, triggers);
     }
 
-    // Two threads keep firing input 1 going to state 1 while the interface is destroyed: no call
-    // may reach it afterwards (under the sanitizer builds, a late call is a use after free).
+    // Two threads keep firing input 1 going to state 1 while the interface is destroyed, on a
+    // library that keeps calling its handler regardless: once destruction is over, no call reaches
+    // the interface and none prints (under the sanitizer builds, a late call is a use after free).
     void destroyedWhileInputsChange() {
-        boardtest::installScriptedBoards({});
+        boardtest::installScriptedBoards(promiselessBoard());
         StdoutCapture console; // keeps the many input lines out of the test log
         auto *board = new PhidgetInterface;
         PhidgetKitHandle kit = boardtest::lastCreatedBoard();
@@ -229,20 +237,24 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(emissions >= 200, 60000);
         delete board;
+        const QByteArray printedByDestruction = console.peek();
         destroyed = true;
         QTRY_VERIFY_WITH_TIMEOUT(firedAfterDestruction >= 200, 60000);
         stop = true;
         first.join();
         second.join();
 
-        QCOMPARE(deliveredAfterDestruction.load(), 0);
+        // The library did call the handler afterwards; the interface turned every call away.
+        QCOMPARE(deliveredAfterDestruction.load(), firedAfterDestruction.load());
         QCOMPARE(emissionsAfterDestruction.load(), 0);
+        QCOMPARE(console.peek(), printedByDestruction);
     }
 
-    // A call of the handler that is running when destruction begins holds the destruction up
-    // until it has finished.
+    // A call of the handler under way when destruction begins holds the destruction up until it
+    // has finished, and calls that start meanwhile are turned away, on a library that neither
+    // waits for the call nor stops calling.
     void destructionWaitsForTheRunningCall() {
-        boardtest::installScriptedBoards({});
+        boardtest::installScriptedBoards(promiselessBoard());
         StdoutCapture console;
         auto *board = new PhidgetInterface;
         PhidgetKitHandle kit = boardtest::lastCreatedBoard();
@@ -265,6 +277,7 @@ private slots:
             changed.notify_all();
         };
         std::atomic<bool> deleted{false};
+        QByteArray printedByDestruction;
         std::thread library([&] { boardtest::fireInputChange(kit, 1, 1); });
         std::thread destroyer;
         // Whatever a check below finds, the call is let go and both threads are joined.
@@ -281,9 +294,17 @@ private slots:
 
         destroyer = std::thread([&] {
             delete board;
+            printedByDestruction = console.peek();
             deleted = true;
         });
-        QTRY_VERIFY_WITH_TIMEOUT(boardtest::handlerChangeInProgress(kit), 60000);
+        // A change of another input prints its line while the interface admits calls; once its
+        // destruction has begun, the change is turned away.
+        const auto probeTurnedAway = [&] {
+            const QByteArray before = console.peek();
+            boardtest::fireInputChange(kit, 2, 1);
+            return console.peek() == before;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(probeTurnedAway(), 60000);
         const bool deletedDuringCall = deleted;
         release();
         library.join();
@@ -291,7 +312,8 @@ private slots:
 
         QVERIFY2(!deletedDuringCall, "the interface went while its handler was still running");
         QVERIFY(deleted);
-        QVERIFY(!boardtest::fireInputChange(kit, 1, 1));
+        QVERIFY2(printedByDestruction.endsWith("Digital Input: 1 > State: 1\n"),
+                 "the running call had not finished when destruction ended");
     }
 };
 

@@ -49,12 +49,7 @@ PhidgetKitHandle lastCreatedBoard() {
 }
 
 bool fireInputChange(PhidgetKitHandle kit, int index, int state) {
-    return kit != nullptr && kit->deliver(index, state);
-}
-
-bool handlerChangeInProgress(PhidgetKitHandle kit) {
-    return kit != nullptr &&
-           static_cast<ScriptedBoardHandle *>(kit)->handlerChangesInProgress.load() > 0;
+    return kit != nullptr && static_cast<ScriptedBoardHandle *>(kit)->fire(index, state);
 }
 
 } // namespace boardtest

@@ -11,6 +11,10 @@ namespace boardtest {
 struct ScriptedBoard {
     int createStatus = PHIDGET_STATUS_OK; // anything else: creation fails with this status
     bool attaches = true;                 // false: the attachment wait runs out its full time
+    // true: a library that promises nothing once a handler is in place: it keeps calling the
+    // first handler installed, with its user pointer, after it was removed or replaced, and its
+    // calls wait for nothing, neither for each other nor for a change of the handler.
+    bool keepsCallingFirstHandler = false;
 };
 
 // From now on CPhidgetInterfaceKit_create makes boards that follow the script. Until a script is
@@ -31,9 +35,5 @@ PhidgetKitHandle lastCreatedBoard();
 // Delivers an input change of `kit` to its handler on the calling thread, under the same rules as
 // the library's own deliveries. Answers whether a handler received it.
 bool fireInputChange(PhidgetKitHandle kit, int index, int state);
-
-// Whether a call replacing the handler of `kit` has begun and not yet returned, for instance
-// because it waits for a running call of the old handler.
-bool handlerChangeInProgress(PhidgetKitHandle kit);
 
 } // namespace boardtest

@@ -5,23 +5,28 @@
 #include "BoardTestHook.h"
 #include "PhidgetBoard.h"
 
-#include <atomic>
 #include <map>
 #include <mutex>
 #include <optional>
 
 class ScriptedBoardHandle : public PhidgetBoard {
 public:
-    explicit ScriptedBoardHandle(bool attaches);
+    ScriptedBoardHandle(bool attaches, bool keepsCallingFirstHandler);
 
-    // Calls replacing the handler that have begun and not yet returned.
-    std::atomic<int> handlerChangesInProgress{0};
+    void installHandler(PhidgetInputChangeHandler handler, void *userPtr);
+    // An input change as the library's thread delivers it: whether a handler received it.
+    bool fire(int index, int state);
 
 protected:
     bool connect() override;
 
 private:
     const bool attaches;
+    const bool keepsCallingFirstHandler;
+
+    std::mutex firstMutex; // guards the two below
+    PhidgetInputChangeHandler firstHandler = nullptr;
+    void *firstUserPtr = nullptr;
 };
 
 struct ScriptedBoardLibrary {

@@ -18,8 +18,9 @@ int CPhidgetInterfaceKit_create(PhidgetKitHandle *kit) {
     if (library.script && library.script->createStatus != PHIDGET_STATUS_OK)
         return library.script->createStatus;
     try {
-        auto board =
-            std::make_unique<ScriptedBoardHandle>(library.script && library.script->attaches);
+        auto board = std::make_unique<ScriptedBoardHandle>(
+            library.script && library.script->attaches,
+            library.script && library.script->keepsCallingFirstHandler);
         ScriptedBoardHandle *made = board.get();
         *kit = keepBoard(std::move(board));
         library.lastCreated = made;
@@ -34,10 +35,7 @@ int CPhidgetInterfaceKit_set_OnInputChange_Handler(PhidgetKitHandle kit,
                                                    void *userPtr) {
     if (kit == nullptr)
         return PHIDGET_STATUS_INVALID_ARGUMENT;
-    auto *board = static_cast<ScriptedBoardHandle *>(kit);
-    ++board->handlerChangesInProgress;
-    board->setHandler(handler, userPtr);
-    --board->handlerChangesInProgress;
+    static_cast<ScriptedBoardHandle *>(kit)->installHandler(handler, userPtr);
     return PHIDGET_STATUS_OK;
 }
 
