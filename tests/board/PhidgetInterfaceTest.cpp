@@ -109,6 +109,72 @@ private slots:
             QVERIFY2(elapsed >= 2000, "the wait for a board that is not there is cut short");
     }
 
+    // The library's calls in the constructor's order, with what each is passed: the handler is in
+    // place, with the interface as its user pointer, before the board is opened, and the board is
+    // opened by the serial number that stands for any board.
+    void boardSteps_data() {
+        QTest::addColumn<bool>("scripted");
+        QTest::addColumn<int>("createStatus");
+        QTest::addColumn<QStringList>("steps");
+        const QString install =
+            "CPhidgetInterfaceKit_set_OnInputChange_Handler(%1, handler, the interface)";
+        QTest::newRow("board attached")
+            << true << 0
+            << QStringList{"CPhidgetInterfaceKit_create -> board", install.arg("board"),
+                           "CPhidget_open(board, -1)", "CPhidget_waitForAttachment(board, 2000)"};
+        QTest::newRow("no board: the wait's status is looked up")
+            << false << 0
+            << QStringList{"CPhidgetInterfaceKit_create -> board", install.arg("board"),
+                           "CPhidget_open(board, -1)", "CPhidget_waitForAttachment(board, 2000)",
+                           "CPhidget_getErrorDescription(3)"};
+        QTest::newRow("creation fails: every later step is still made")
+            << true << int(PHIDGET_STATUS_OUT_OF_RESOURCES)
+            << QStringList{"CPhidgetInterfaceKit_create -> no board",
+                           "CPhidget_getErrorDescription(5)",
+                           install.arg("no board"),
+                           "CPhidget_open(no board, -1)",
+                           "CPhidget_waitForAttachment(no board, 2000)",
+                           "CPhidget_getErrorDescription(1)"};
+    }
+
+    void boardSteps() {
+        QFETCH(bool, scripted);
+        QFETCH(int, createStatus);
+        QFETCH(QStringList, steps);
+        if (scripted) {
+            boardtest::ScriptedBoard script;
+            script.createStatus = createStatus;
+            boardtest::installScriptedBoards(script);
+        }
+        StdoutCapture console;
+        PhidgetInterface board;
+        const std::vector<boardtest::BoardCall> calls = boardtest::recordedCalls();
+
+        PhidgetKitHandle made = calls.empty() ? nullptr : calls.front().kit;
+        const auto kitName = [&](PhidgetKitHandle kit) {
+            return kit == nullptr ? QString("no board")
+                   : kit == made  ? QString("board")
+                                  : QString("another board");
+        };
+        QStringList madeSteps;
+        for (const boardtest::BoardCall &call : calls) {
+            const QString function = QString::fromStdString(call.function);
+            if (function == "CPhidgetInterfaceKit_create")
+                madeSteps << function + " -> " + kitName(call.kit);
+            else if (function == "CPhidgetInterfaceKit_set_OnInputChange_Handler")
+                madeSteps << QString("%1(%2, %3, %4)")
+                                 .arg(function, kitName(call.kit),
+                                      call.handler != nullptr ? "handler" : "no handler",
+                                      call.userPtr == &board ? "the interface" : "another pointer");
+            else if (function == "CPhidget_getErrorDescription")
+                madeSteps << QString("%1(%2)").arg(function).arg(call.number);
+            else
+                madeSteps
+                    << QString("%1(%2, %3)").arg(function, kitName(call.kit)).arg(call.number);
+        }
+        QCOMPARE(madeSteps, steps);
+    }
+
     // Each failed lookup is described in turn, so failing lookups that form a loop would never
     // end: the test hook refuses them and leaves the lookups as they were.
     void failingLookupsNeverFormALoop_data() {

@@ -40,6 +40,13 @@ void resetBoardLibrary() {
     std::lock_guard<std::mutex> lock(library.mutex);
     library.script.reset();
     library.failingDescriptions.clear();
+    library.calls.clear();
+}
+
+std::vector<BoardCall> recordedCalls() {
+    ScriptedBoardLibrary &library = ScriptedBoardLibrary::instance();
+    std::lock_guard<std::mutex> lock(library.mutex);
+    return library.calls;
 }
 
 PhidgetKitHandle lastCreatedBoard() {

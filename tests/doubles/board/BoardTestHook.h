@@ -6,7 +6,19 @@
 
 #include "PhidgetApi.h"
 
+#include <string>
+#include <vector>
+
 namespace boardtest {
+
+// One call of the library, with what was passed.
+struct BoardCall {
+    std::string function;
+    PhidgetKitHandle kit = nullptr; // the handle passed; for a creation, the handle it made
+    PhidgetInputChangeHandler handler = nullptr;
+    void *userPtr = nullptr;
+    int number = 0; // the serial number, the milliseconds or the status code passed
+};
 
 struct ScriptedBoard {
     int createStatus = PHIDGET_STATUS_OK; // anything else: creation fails with this status
@@ -26,8 +38,12 @@ void installScriptedBoards(const ScriptedBoard &script);
 // describes the failure of each lookup in turn (as PhidgetInterface does) would never end.
 [[nodiscard]] bool failDescriptionLookup(int code, int status);
 
-// Back to boards that never attach and to lookups that work. Boards already made stay as they are.
+// Back to boards that never attach and to lookups that work, with no calls recorded. Boards
+// already made stay as they are.
 void resetBoardLibrary();
+
+// Every call of the library since the last reset, in the order they were made.
+std::vector<BoardCall> recordedCalls();
 
 // The handle of the last successful creation; null before the first one.
 PhidgetKitHandle lastCreatedBoard();

@@ -38,3 +38,8 @@ ScriptedBoardLibrary &ScriptedBoardLibrary::instance() {
     static ScriptedBoardLibrary library;
     return library;
 }
+
+void ScriptedBoardLibrary::record(boardtest::BoardCall call) {
+    std::lock_guard<std::mutex> lock(mutex);
+    calls.push_back(std::move(call));
+}

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 class ScriptedBoardHandle : public PhidgetBoard {
 public:
@@ -36,4 +37,7 @@ struct ScriptedBoardLibrary {
     std::optional<boardtest::ScriptedBoard> script;
     std::map<int, int> failingDescriptions; // status code -> status of its lookup
     ScriptedBoardHandle *lastCreated = nullptr;
+    std::vector<boardtest::BoardCall> calls;
+
+    void record(boardtest::BoardCall call);
 };

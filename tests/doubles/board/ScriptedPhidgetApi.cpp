@@ -15,6 +15,7 @@ int CPhidgetInterfaceKit_create(PhidgetKitHandle *kit) {
         return PHIDGET_STATUS_INVALID_ARGUMENT;
     ScriptedBoardLibrary &library = ScriptedBoardLibrary::instance();
     std::lock_guard<std::mutex> lock(library.mutex);
+    library.calls.push_back({"CPhidgetInterfaceKit_create"});
     if (library.script && library.script->createStatus != PHIDGET_STATUS_OK)
         return library.script->createStatus;
     try {
@@ -24,6 +25,7 @@ int CPhidgetInterfaceKit_create(PhidgetKitHandle *kit) {
         ScriptedBoardHandle *made = board.get();
         *kit = keepBoard(std::move(board));
         library.lastCreated = made;
+        library.calls.back().kit = made;
     } catch (const std::bad_alloc &) {
         return PHIDGET_STATUS_OUT_OF_RESOURCES;
     }
@@ -33,28 +35,34 @@ int CPhidgetInterfaceKit_create(PhidgetKitHandle *kit) {
 int CPhidgetInterfaceKit_set_OnInputChange_Handler(PhidgetKitHandle kit,
                                                    PhidgetInputChangeHandler handler,
                                                    void *userPtr) {
+    ScriptedBoardLibrary::instance().record(
+        {"CPhidgetInterfaceKit_set_OnInputChange_Handler", kit, handler, userPtr});
     if (kit == nullptr)
         return PHIDGET_STATUS_INVALID_ARGUMENT;
     static_cast<ScriptedBoardHandle *>(kit)->installHandler(handler, userPtr);
     return PHIDGET_STATUS_OK;
 }
 
-int CPhidget_open(PhidgetKitHandle kit, int) {
+int CPhidget_open(PhidgetKitHandle kit, int serialNumber) {
+    ScriptedBoardLibrary::instance().record({"CPhidget_open", kit, nullptr, nullptr, serialNumber});
     if (kit == nullptr)
         return PHIDGET_STATUS_INVALID_ARGUMENT;
     return kit->open();
 }
 
 int CPhidget_waitForAttachment(PhidgetKitHandle kit, int milliseconds) {
+    ScriptedBoardLibrary::instance().record(
+        {"CPhidget_waitForAttachment", kit, nullptr, nullptr, milliseconds});
     if (kit == nullptr)
         return PHIDGET_STATUS_INVALID_ARGUMENT;
     return kit->waitForAttachment(milliseconds);
 }
 
 int CPhidget_getErrorDescription(int status, const char **description) {
+    ScriptedBoardLibrary &library = ScriptedBoardLibrary::instance();
+    library.record({"CPhidget_getErrorDescription", nullptr, nullptr, nullptr, status});
     if (description == nullptr)
         return PHIDGET_STATUS_INVALID_ARGUMENT;
-    ScriptedBoardLibrary &library = ScriptedBoardLibrary::instance();
     {
         std::lock_guard<std::mutex> lock(library.mutex);
         const auto failing = library.failingDescriptions.find(status);
