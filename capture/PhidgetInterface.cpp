@@ -1,30 +1,40 @@
 #include "PhidgetInterface.h"
 
-#include <cstdio>
+#include "InputChangeGuard.h"
 
-// Every console write is flushed at once, so the lines of the board's thread and of the GUI
-// thread appear in the order they were made, and the open "Waiting..." line shows while waiting.
+#include <cstdio>
+#include <string>
 
 namespace {
+
+// Every console text is one write, its line end included, and flushed at once: the lines of the
+// board's thread and of the GUI thread never cut into each other and appear in the order they
+// were made, and the open "Waiting..." text shows while the wait lasts.
+void writeOut(const std::string &text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
 
 void printPhidgetError(int errorCode) {
     if (errorCode == 0)
         return;
-    std::printf("Error: An error occurred with code %d.\n", errorCode);
-    std::fflush(stdout);
+    writeOut("Error: An error occurred with code " + std::to_string(errorCode) + ".\n");
     const char *description = "";
     // A failed lookup is reported the same way, before the description it could not give.
     printPhidgetError(CPhidget_getErrorDescription(errorCode, &description));
-    std::printf("The description for this error is: %s\n", description);
-    std::fflush(stdout);
+    writeOut(std::string("The description for this error is: ") + description + "\n");
 }
 
-// Runs on the board library's thread; touches nothing of the interface but its signal.
-int inputChangeHandler(PhidgetKitHandle, void *userPtr, int index, int state) {
+// Runs on the board library's thread; touches nothing of the interface but its signal, and only
+// while the interface admits the call.
+int inputChangeHandler(PhidgetKitHandle kit, void *userPtr, int index, int state) {
+    const InputChangeGuard::Call call(userPtr, kit);
+    if (!call.admitted())
+        return 0;
     if (index == 1 && state == 1)
         emit static_cast<PhidgetInterface *>(userPtr)->triggered();
-    std::printf("Digital Input: %d > State: %d\n", index, state);
-    std::fflush(stdout);
+    writeOut("Digital Input: " + std::to_string(index) + " > State: " + std::to_string(state) +
+             "\n");
     return 0;
 }
 
@@ -33,24 +43,23 @@ int inputChangeHandler(PhidgetKitHandle, void *userPtr, int index, int state) {
 PhidgetInterface::PhidgetInterface() {
     printPhidgetError(CPhidgetInterfaceKit_create(&interfaceKit));
 
-    std::printf("Opening...\n");
-    std::fflush(stdout);
+    writeOut("Opening...\n");
+    InputChangeGuard::instance().open(this, interfaceKit);
     CPhidgetInterfaceKit_set_OnInputChange_Handler(interfaceKit, inputChangeHandler, this);
     CPhidget_open(interfaceKit, -1);
 
-    std::printf("Waiting for Phidget Board to be attached....");
-    std::fflush(stdout);
+    writeOut("Waiting for Phidget Board to be attached....");
     const int status = CPhidget_waitForAttachment(interfaceKit, 2000);
     if (status != 0) {
         const char *description = "";
         CPhidget_getErrorDescription(status, &description);
-        std::printf("Problem waiting for attachment: %s\n", description);
-        std::fflush(stdout);
+        writeOut(std::string("Problem waiting for attachment: ") + description + "\n");
     }
 }
 
 PhidgetInterface::~PhidgetInterface() {
-    // Returns only when no call of the handler is running and none will start, so nothing on the
-    // board's thread can reach this object once its destruction has begun.
+    // First of all: once this returns no call of the handler is running and none will reach this
+    // object, whatever the library still does with the handler removed below.
+    InputChangeGuard::instance().close(this);
     CPhidgetInterfaceKit_set_OnInputChange_Handler(interfaceKit, nullptr, nullptr);
 }

@@ -11,7 +11,8 @@ class PhidgetInterface : public QObject {
 
 public:
     PhidgetInterface();
-    // Stops the library's calls of the input-change handler before anything of this object goes.
+    // Waits for a call of the input-change handler under way and admits none afterwards, before
+    // anything of this object goes. Must not run inside a call of the handler.
     ~PhidgetInterface() override;
 
 signals:

@@ -1,6 +1,7 @@
-// Any byte string as what writers put into the virtual board's FIFO, arriving in two reads split
-// where the first byte says: every line end gives exactly one answer, whatever the pieces, and a
-// change read from a line reads the same from its own plain spelling.
+// Any byte string as what a writer puts into the virtual board's FIFO before it closes, arriving in
+// two reads split where the first byte says: every line end, and an unfinished line at the
+// writer's close, gives exactly one answer, whatever the pieces, and a change read from a line
+// reads the same from its own plain spelling.
 
 #include "InputLineReader.h"
 
@@ -28,8 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     };
     reader.feed(bytes.substr(0, split), check);
     reader.feed(bytes.substr(split), check);
+    reader.endOfInput(check);
 
-    if (answers != static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')))
+    const bool unfinished = !bytes.empty() && bytes.back() != '\n';
+    if (answers != static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) +
+                       (unfinished ? 1 : 0))
         std::abort();
     return 0;
 }

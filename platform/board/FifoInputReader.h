@@ -1,9 +1,11 @@
 #pragma once
 
-// The virtual board's inputs: a FIFO read on a thread of its own. The FIFO is held open for
-// reading and writing, so the close of one writer is no end of input and every later writer is
-// read as well (`echo "1 1" > fifo`, again and again from a shell). The thread sleeps in poll()
-// until bytes or the stop request arrive.
+// The virtual board's inputs: a FIFO read on a thread of its own. Only a FIFO the user who runs
+// the program owns, that nobody else may write to, is used: anyone who can write to it can press
+// the board's inputs. Each writer's lines are its own: when the last writer closes, a line it left
+// unfinished is refused instead of being joined to the next writer's line, and the FIFO is opened
+// afresh for the next writer (`echo "1 1" > fifo`, again and again from a shell). The thread sleeps
+// in poll() until bytes, a writer's close or the stop request arrive.
 
 #include "InputLineReader.h"
 
@@ -22,12 +24,14 @@ public:
     FifoInputReader(const FifoInputReader &) = delete;
     FifoInputReader &operator=(const FifoInputReader &) = delete;
 
-    // Makes the FIFO when nothing exists at path, opens it and starts reading. False when the
-    // path holds something other than a FIFO or the FIFO cannot be made, opened or read.
+    // Makes the FIFO (for the current user only) when nothing exists at path, opens it without
+    // following a symbolic link and starts reading. False, after one line on standard error naming
+    // the path and the reason, when the path is refused or cannot be read.
     bool start(const std::string &path);
 
 private:
     void run();
+    bool reopen();
     void closeAll();
 
     ChangeHandler onChange;

@@ -58,3 +58,11 @@ void InputLineReader::feed(std::string_view bytes, const LineHandler &onLine) {
         bytes.remove_prefix(lineEnd + 1);
     }
 }
+
+void InputLineReader::endOfInput(const LineHandler &onLine) {
+    if (pending.empty() && !overlong)
+        return;
+    pending.clear();
+    overlong = false;
+    onLine(std::nullopt);
+}

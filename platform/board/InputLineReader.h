@@ -29,6 +29,10 @@ public:
     // for the next bytes.
     void feed(std::string_view bytes, const LineHandler &onLine);
 
+    // The writer has gone: a line it left unfinished is refused (onLine with nothing) rather than
+    // completed by the next writer's bytes. Nothing is called when no line was begun.
+    void endOfInput(const LineHandler &onLine);
+
 private:
     std::string pending;
     bool overlong = false; // the pending line outgrew maxLineLength; the rest is dropped

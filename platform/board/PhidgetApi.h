@@ -5,8 +5,9 @@
 // thread of its own. This layer stands in for the board's library on this platform:
 //   - by default there is no board: the attachment wait times out after its full time;
 //   - RECORDER_BOARD=virtual:<path> gives a board that attaches at once and turns each line
-//     "index state" written to the FIFO at <path> into an input change.
-// Tests script boards in-process through BoardTestHook.h.
+//     "index state" written to the FIFO at <path> into an input change; a path that is not the
+//     user's own FIFO is refused, and the board then never attaches.
+// Tests link a scripted library in its place, which answers the same calls.
 
 #ifdef __cplusplus
 extern "C" {
@@ -23,7 +24,6 @@ enum {
     PHIDGET_STATUS_INVALID_ARGUMENT = 1,
     PHIDGET_STATUS_NOT_OPENED = 2,
     PHIDGET_STATUS_TIMEOUT = 3,
-    PHIDGET_STATUS_FIFO_UNUSABLE = 4,
     PHIDGET_STATUS_OUT_OF_RESOURCES = 5
 };
 

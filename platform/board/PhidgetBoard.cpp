@@ -2,41 +2,26 @@
 
 #include <chrono>
 
-PhidgetBoard::PhidgetBoard(Source source, bool scriptedAttaches, std::string fifoPath)
-    : source(source), scriptedAttaches(scriptedAttaches), fifoPath(std::move(fifoPath)) {}
+PhidgetBoard::~PhidgetBoard() = default;
+
+bool PhidgetBoard::connect() {
+    return false;
+}
 
 int PhidgetBoard::open() {
     std::lock_guard<std::mutex> lock(attachMutex);
     if (opened)
-        return openStatus;
+        return PHIDGET_STATUS_OK;
     opened = true;
-    switch (source) {
-    case Source::None:
-        break;
-    case Source::Scripted:
-        attached = scriptedAttaches;
-        break;
-    case Source::VirtualFifo:
-        reader = std::make_unique<FifoInputReader>(
-            [this](const InputChange &change) { deliver(change.index, change.state); });
-        if (reader->start(fifoPath)) {
-            attached = true;
-        } else {
-            reader.reset();
-            openStatus = PHIDGET_STATUS_FIFO_UNUSABLE;
-        }
-        break;
-    }
+    attached = connect();
     attachChanged.notify_all();
-    return openStatus;
+    return PHIDGET_STATUS_OK;
 }
 
 int PhidgetBoard::waitForAttachment(int milliseconds) {
     std::unique_lock<std::mutex> lock(attachMutex);
     if (!opened)
         return PHIDGET_STATUS_NOT_OPENED;
-    if (openStatus != PHIDGET_STATUS_OK)
-        return openStatus;
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::milliseconds(milliseconds > 0 ? milliseconds : 0);
     if (!attachChanged.wait_until(lock, deadline, [this] { return attached; }))
@@ -45,13 +30,9 @@ int PhidgetBoard::waitForAttachment(int milliseconds) {
 }
 
 void PhidgetBoard::setHandler(PhidgetInputChangeHandler newHandler, void *newUserPtr) {
-    ++handlerChangesInProgress;
-    {
-        std::lock_guard<std::mutex> lock(handlerMutex);
-        handler = newHandler;
-        userPtr = newUserPtr;
-    }
-    --handlerChangesInProgress;
+    std::lock_guard<std::mutex> lock(handlerMutex);
+    handler = newHandler;
+    userPtr = newUserPtr;
 }
 
 bool PhidgetBoard::deliver(int index, int state) {

@@ -8,15 +8,22 @@
 
 namespace {
 
+// A piece that stands for the writer's close instead of bytes.
+const QByteArray writerCloses;
+
 // Each line the reader finished: "index state" for a change, "ignored" for anything else.
 QStringList linesRead(InputLineReader &reader, const QList<QByteArray> &pieces) {
     QStringList lines;
-    for (const QByteArray &piece : pieces)
-        reader.feed(std::string_view(piece.constData(), std::size_t(piece.size())),
-                    [&](const std::optional<InputChange> &change) {
-                        lines << (change ? QString("%1 %2").arg(change->index).arg(change->state)
-                                         : QString("ignored"));
-                    });
+    const auto onLine = [&](const std::optional<InputChange> &change) {
+        lines << (change ? QString("%1 %2").arg(change->index).arg(change->state)
+                         : QString("ignored"));
+    };
+    for (const QByteArray &piece : pieces) {
+        if (piece.isNull())
+            reader.endOfInput(onLine);
+        else
+            reader.feed(std::string_view(piece.constData(), std::size_t(piece.size())), onLine);
+    }
     return lines;
 }
 
@@ -97,6 +104,14 @@ private slots:
             << QList<QByteArray>{QByteArray(200, '1'), QByteArray(200, '1'), QByteArray(5000, ' '),
                                  "\n4 1\n"}
             << QStringList{"ignored", "4 1"};
+        QTest::newRow("a writer's close refuses its unfinished line, the next writer's line alone")
+            << QList<QByteArray>{"1 1\n2", writerCloses, "1 1\n"}
+            << QStringList{"1 1", "ignored", "1 1"};
+        QTest::newRow("a close after a finished line reports nothing")
+            << QList<QByteArray>{"1 1\n", writerCloses, writerCloses} << QStringList{"1 1"};
+        QTest::newRow("a close refuses an overlong unfinished line once")
+            << QList<QByteArray>{QByteArray(300, '1'), writerCloses, "3 0\n"}
+            << QStringList{"ignored", "3 0"};
     }
 
     void pieces() {

@@ -1,4 +1,4 @@
-// PhidgetInterface on boards of the board layer: the console lines of its start-up, input changes
+// PhidgetInterface on scripted boards: the console lines of its start-up, input changes
 // delivered from another thread as the board's library delivers them, and its destruction while
 // changes keep coming.
 
@@ -22,16 +22,20 @@ const QByteArray invalidArgumentText =
 
 constexpr int noCode = -1;
 
+// An attached board whose library promises nothing about its handler's calls.
+boardtest::ScriptedBoard promiselessBoard() {
+    boardtest::ScriptedBoard script;
+    script.keepsCallingFirstHandler = true;
+    return script;
+}
+
 } // namespace
 
 class PhidgetInterfaceTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        boardtest::resetBoardLibrary();
-        qunsetenv("RECORDER_BOARD");
-    }
+    void init() { boardtest::resetBoardLibrary(); }
     void cleanupTestCase() { boardtest::resetBoardLibrary(); }
 
     void startUpConsole_data() {
@@ -103,6 +107,72 @@ private slots:
         QCOMPARE(console.peek(), expected);
         if (!scripted)
             QVERIFY2(elapsed >= 2000, "the wait for a board that is not there is cut short");
+    }
+
+    // The library's calls in the constructor's order, with what each is passed: the handler is in
+    // place, with the interface as its user pointer, before the board is opened, and the board is
+    // opened by the serial number that stands for any board.
+    void boardSteps_data() {
+        QTest::addColumn<bool>("scripted");
+        QTest::addColumn<int>("createStatus");
+        QTest::addColumn<QStringList>("steps");
+        const QString install =
+            "CPhidgetInterfaceKit_set_OnInputChange_Handler(%1, handler, the interface)";
+        QTest::newRow("board attached")
+            << true << 0
+            << QStringList{"CPhidgetInterfaceKit_create -> board", install.arg("board"),
+                           "CPhidget_open(board, -1)", "CPhidget_waitForAttachment(board, 2000)"};
+        QTest::newRow("no board: the wait's status is looked up")
+            << false << 0
+            << QStringList{"CPhidgetInterfaceKit_create -> board", install.arg("board"),
+                           "CPhidget_open(board, -1)", "CPhidget_waitForAttachment(board, 2000)",
+                           "CPhidget_getErrorDescription(3)"};
+        QTest::newRow("creation fails: every later step is still made")
+            << true << int(PHIDGET_STATUS_OUT_OF_RESOURCES)
+            << QStringList{"CPhidgetInterfaceKit_create -> no board",
+                           "CPhidget_getErrorDescription(5)",
+                           install.arg("no board"),
+                           "CPhidget_open(no board, -1)",
+                           "CPhidget_waitForAttachment(no board, 2000)",
+                           "CPhidget_getErrorDescription(1)"};
+    }
+
+    void boardSteps() {
+        QFETCH(bool, scripted);
+        QFETCH(int, createStatus);
+        QFETCH(QStringList, steps);
+        if (scripted) {
+            boardtest::ScriptedBoard script;
+            script.createStatus = createStatus;
+            boardtest::installScriptedBoards(script);
+        }
+        StdoutCapture console;
+        PhidgetInterface board;
+        const std::vector<boardtest::BoardCall> calls = boardtest::recordedCalls();
+
+        PhidgetKitHandle made = calls.empty() ? nullptr : calls.front().kit;
+        const auto kitName = [&](PhidgetKitHandle kit) {
+            return kit == nullptr ? QString("no board")
+                   : kit == made  ? QString("board")
+                                  : QString("another board");
+        };
+        QStringList madeSteps;
+        for (const boardtest::BoardCall &call : calls) {
+            const QString function = QString::fromStdString(call.function);
+            if (function == "CPhidgetInterfaceKit_create")
+                madeSteps << function + " -> " + kitName(call.kit);
+            else if (function == "CPhidgetInterfaceKit_set_OnInputChange_Handler")
+                madeSteps << QString("%1(%2, %3, %4)")
+                                 .arg(function, kitName(call.kit),
+                                      call.handler != nullptr ? "handler" : "no handler",
+                                      call.userPtr == &board ? "the interface" : "another pointer");
+            else if (function == "CPhidget_getErrorDescription")
+                madeSteps << QString("%1(%2)").arg(function).arg(call.number);
+            else
+                madeSteps
+                    << QString("%1(%2, %3)").arg(function, kitName(call.kit)).arg(call.number);
+        }
+        QCOMPARE(madeSteps, steps);
     }
 
     // Each failed lookup is described in turn, so failing lookups that form a loop would never
@@ -191,10 +261,11 @@ private slots:
         QCOMPARE(queuedTriggers, triggers);
     }
 
-    // Two threads keep firing input 1 going to state 1 while the interface is destroyed: no call
-    // may reach it afterwards (under the sanitizer builds, a late call is a use after free).
+    // Two threads keep firing input 1 going to state 1 while the interface is destroyed, on a
+    // library that keeps calling its handler regardless: once destruction is over, no call reaches
+    // the interface and none prints (under the sanitizer builds, a late call is a use after free).
     void destroyedWhileInputsChange() {
-        boardtest::installScriptedBoards({});
+        boardtest::installScriptedBoards(promiselessBoard());
         StdoutCapture console; // keeps the many input lines out of the test log
         auto *board = new PhidgetInterface;
         PhidgetKitHandle kit = boardtest::lastCreatedBoard();
@@ -232,20 +303,24 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(emissions >= 200, 60000);
         delete board;
+        const QByteArray printedByDestruction = console.peek();
         destroyed = true;
         QTRY_VERIFY_WITH_TIMEOUT(firedAfterDestruction >= 200, 60000);
         stop = true;
         first.join();
         second.join();
 
-        QCOMPARE(deliveredAfterDestruction.load(), 0);
+        // The library did call the handler afterwards; the interface turned every call away.
+        QCOMPARE(deliveredAfterDestruction.load(), firedAfterDestruction.load());
         QCOMPARE(emissionsAfterDestruction.load(), 0);
+        QCOMPARE(console.peek(), printedByDestruction);
     }
 
-    // A call of the handler that is running when destruction begins holds the destruction up
-    // until it has finished.
+    // A call of the handler under way when destruction begins holds the destruction up until it
+    // has finished, and calls that start meanwhile are turned away, on a library that neither
+    // waits for the call nor stops calling.
     void destructionWaitsForTheRunningCall() {
-        boardtest::installScriptedBoards({});
+        boardtest::installScriptedBoards(promiselessBoard());
         StdoutCapture console;
         auto *board = new PhidgetInterface;
         PhidgetKitHandle kit = boardtest::lastCreatedBoard();
@@ -268,6 +343,7 @@ private slots:
             changed.notify_all();
         };
         std::atomic<bool> deleted{false};
+        QByteArray printedByDestruction;
         std::thread library([&] { boardtest::fireInputChange(kit, 1, 1); });
         std::thread destroyer;
         // Whatever a check below finds, the call is let go and both threads are joined.
@@ -284,9 +360,17 @@ private slots:
 
         destroyer = std::thread([&] {
             delete board;
+            printedByDestruction = console.peek();
             deleted = true;
         });
-        QTRY_VERIFY_WITH_TIMEOUT(boardtest::handlerChangeInProgress(kit), 60000);
+        // A change of another input prints its line while the interface admits calls; once its
+        // destruction has begun, the change is turned away.
+        const auto probeTurnedAway = [&] {
+            const QByteArray before = console.peek();
+            boardtest::fireInputChange(kit, 2, 1);
+            return console.peek() == before;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(probeTurnedAway(), 60000);
         const bool deletedDuringCall = deleted;
         release();
         library.join();
@@ -294,7 +378,8 @@ private slots:
 
         QVERIFY2(!deletedDuringCall, "the interface went while its handler was still running");
         QVERIFY(deleted);
-        QVERIFY(!boardtest::fireInputChange(kit, 1, 1));
+        QVERIFY2(printedByDestruction.endsWith("Digital Input: 1 > State: 1\n"),
+                 "the running call had not finished when destruction ended");
     }
 };
 

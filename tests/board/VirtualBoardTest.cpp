@@ -1,13 +1,13 @@
 // The virtual board as a user meets it: RECORDER_BOARD=virtual:<path>, a real FIFO in a temporary
 // folder, and lines written to it the way a shell's `echo "1 1" > path` writes them.
 
-#include "BoardTestHook.h"
 #include "PhidgetInterface.h"
 #include "StderrCapture.h"
 #include "StdoutCapture.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -49,7 +49,6 @@ class VirtualBoardTest : public QObject {
 
 private slots:
     void init() {
-        boardtest::resetBoardLibrary();
         folder = std::make_unique<QTemporaryDir>();
         QVERIFY(folder->isValid());
         fifoPath = folder->filePath("board");
@@ -73,19 +72,89 @@ private slots:
         QVERIFY(isFifo(fifoPath));
     }
 
-    void somethingElseAtThePathIsLeftAlone() {
-        QFile file(fifoPath);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("1 1\n");
-        file.close();
+    // Only the user's own FIFO, that nobody else may write to, drives the board: anything else at
+    // the path is refused with one line, left as it was, and the board never attaches.
+    void refusedPath_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("reason");
+        QTest::newRow("a symbolic link to a FIFO of the user")
+            << "link" << QByteArray("it is a symbolic link");
+        QTest::newRow("a FIFO others may write to (0622)")
+            << "fifo 0622" << QByteArray("group or others may write to it");
+        QTest::newRow("a FIFO the group may write to (0660)")
+            << "fifo 0660" << QByteArray("group or others may write to it");
+        QTest::newRow("a regular file") << "file" << QByteArray("it is not a FIFO");
+        QTest::newRow("a FIFO of another user")
+            << "foreign fifo" << QByteArray("it belongs to another user");
+    }
 
+    void refusedPath() {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, reason);
+        const QByteArray path = QFile::encodeName(fifoPath);
+        // The FIFO that another writer could reach: the link's target, or the path itself.
+        QByteArray fifo = path;
+        if (kind == "link") {
+            fifo = QFile::encodeName(folder->filePath("target"));
+            QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+            QCOMPARE(::symlink(fifo.constData(), path.constData()), 0);
+        } else if (kind == "file") {
+            QFile file(fifoPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("1 1\n");
+        } else {
+            QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+            if (kind == "fifo 0622")
+                QCOMPARE(::chmod(path.constData(), 0622), 0);
+            if (kind == "fifo 0660")
+                QCOMPARE(::chmod(path.constData(), 0660), 0);
+            if (kind == "foreign fifo") {
+                if (::geteuid() != 0)
+                    QSKIP("only the superuser can give a FIFO to another user");
+                QCOMPARE(::chown(path.constData(), 65534, 65534), 0);
+            }
+        }
+
+        StderrCapture errors;
         StdoutCapture console;
         PhidgetInterface board;
-        QCOMPARE(console.peek(),
-                 startUpLines + "Problem waiting for attachment: The virtual board's FIFO could "
-                                "not be made or opened.\n");
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), QByteArray("1 1\n"));
+        QCOMPARE(console.peek(), startUpLines +
+                                     "Problem waiting for attachment: Timed out: no input board "
+                                     "attached.\n");
+        QCOMPARE(errors.peek(), "Virtual board: refused \"" + path + "\": " + reason +
+                                    "; going on without a board.\n");
+        if (kind == "file") {
+            QFile file(fifoPath);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("1 1\n"));
+        } else {
+            // Nothing holds the FIFO open for reading: a writer finds no reader at all.
+            QCOMPARE(::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC), -1);
+            QCOMPARE(errno, ENXIO);
+        }
+    }
+
+    // A writer that closes with its line unfinished: the line is refused, not completed by the
+    // next writer's bytes into a change nobody wrote.
+    void cutOffLineStaysApart_data() {
+        QTest::addColumn<QByteArray>("cutOff");
+        QTest::newRow("a number that would make input 21 of the next line") << QByteArray("2");
+        QTest::newRow("a whole change without its line end") << QByteArray("1 0");
+        QTest::newRow("a line beyond the length kept") << QByteArray(300, '7');
+    }
+
+    void cutOffLineStaysApart() {
+        QFETCH(QByteArray, cutOff);
+        StderrCapture errors;
+        StdoutCapture console;
+        PhidgetInterface board;
+        const QByteArray startUp = console.peek();
+
+        QVERIFY(writeAsShellDoes(fifoPath, cutOff));
+        QTRY_COMPARE_WITH_TIMEOUT(errors.peek(), ignoredLine, 30000);
+        QVERIFY(writeAsShellDoes(fifoPath, "1 1\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(console.peek(), startUp + "Digital Input: 1 > State: 1\n", 30000);
+        QCOMPARE(errors.peek(), ignoredLine);
     }
 
     void everyWriterIsHeard() {

@@ -1,19 +1,20 @@
 #include "BoardTestHook.h"
 
-#include "BoardLibrary.h"
+#include "BoardStatusText.h"
+#include "ScriptedBoardLibrary.h"
 
 #include <set>
 
 namespace boardtest {
 
 void installScriptedBoards(const ScriptedBoard &script) {
-    BoardLibrary &library = BoardLibrary::instance();
+    ScriptedBoardLibrary &library = ScriptedBoardLibrary::instance();
     std::lock_guard<std::mutex> lock(library.mutex);
     library.script = script;
 }
 
 bool failDescriptionLookup(int code, int status) {
-    BoardLibrary &library = BoardLibrary::instance();
+    ScriptedBoardLibrary &library = ScriptedBoardLibrary::instance();
     std::lock_guard<std::mutex> lock(library.mutex);
     std::map<int, int> failing = library.failingDescriptions;
     failing[code] = status;
@@ -27,32 +28,35 @@ bool failDescriptionLookup(int code, int status) {
         if (found != failing.end())
             next = found->second;
         else
-            next = statusDescription(next) != nullptr ? PHIDGET_STATUS_OK
-                                                      : PHIDGET_STATUS_INVALID_ARGUMENT;
+            next = boardStatusDescription(next) != nullptr ? PHIDGET_STATUS_OK
+                                                           : PHIDGET_STATUS_INVALID_ARGUMENT;
     }
     library.failingDescriptions = std::move(failing);
     return true;
 }
 
 void resetBoardLibrary() {
-    BoardLibrary &library = BoardLibrary::instance();
+    ScriptedBoardLibrary &library = ScriptedBoardLibrary::instance();
     std::lock_guard<std::mutex> lock(library.mutex);
     library.script.reset();
     library.failingDescriptions.clear();
+    library.calls.clear();
+}
+
+std::vector<BoardCall> recordedCalls() {
+    ScriptedBoardLibrary &library = ScriptedBoardLibrary::instance();
+    std::lock_guard<std::mutex> lock(library.mutex);
+    return library.calls;
 }
 
 PhidgetKitHandle lastCreatedBoard() {
-    BoardLibrary &library = BoardLibrary::instance();
+    ScriptedBoardLibrary &library = ScriptedBoardLibrary::instance();
     std::lock_guard<std::mutex> lock(library.mutex);
     return library.lastCreated;
 }
 
 bool fireInputChange(PhidgetKitHandle kit, int index, int state) {
-    return kit != nullptr && kit->deliver(index, state);
-}
-
-bool handlerChangeInProgress(PhidgetKitHandle kit) {
-    return kit != nullptr && kit->handlerChangesInProgress.load() > 0;
+    return kit != nullptr && static_cast<ScriptedBoardHandle *>(kit)->fire(index, state);
 }
 
 } // namespace boardtest

@@ -1,6 +1,0 @@
-#include "BoardLibrary.h"
-
-BoardLibrary &BoardLibrary::instance() {
-    static BoardLibrary library;
-    return library;
-}
