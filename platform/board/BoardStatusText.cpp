@@ -2,7 +2,9 @@
 
 #include "PhidgetApi.h"
 
-const char *boardStatusDescription(int status) {
+namespace {
+
+const char *statusText(int status) {
     switch (status) {
     case PHIDGET_STATUS_OK:
         return "No error.";
@@ -17,4 +19,16 @@ const char *boardStatusDescription(int status) {
     default:
         return nullptr;
     }
+}
+
+} // namespace
+
+int describeBoardStatus(int status, const char **description) {
+    if (description == nullptr)
+        return PHIDGET_STATUS_INVALID_ARGUMENT;
+    const char *text = statusText(status);
+    if (text == nullptr)
+        return PHIDGET_STATUS_INVALID_ARGUMENT;
+    *description = text;
+    return PHIDGET_STATUS_OK;
 }

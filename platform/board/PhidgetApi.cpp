@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <string_view>
 
 namespace {
@@ -33,14 +32,7 @@ std::unique_ptr<PhidgetBoard> boardFromEnvironment() {
 extern "C" {
 
 int CPhidgetInterfaceKit_create(PhidgetKitHandle *kit) {
-    if (kit == nullptr)
-        return PHIDGET_STATUS_INVALID_ARGUMENT;
-    try {
-        *kit = keepBoard(boardFromEnvironment());
-    } catch (const std::bad_alloc &) {
-        return PHIDGET_STATUS_OUT_OF_RESOURCES;
-    }
-    return PHIDGET_STATUS_OK;
+    return createBoard(kit, boardFromEnvironment);
 }
 
 int CPhidgetInterfaceKit_set_OnInputChange_Handler(PhidgetKitHandle kit,
@@ -66,13 +58,7 @@ int CPhidget_waitForAttachment(PhidgetKitHandle kit, int milliseconds) {
 }
 
 int CPhidget_getErrorDescription(int status, const char **description) {
-    if (description == nullptr)
-        return PHIDGET_STATUS_INVALID_ARGUMENT;
-    const char *text = boardStatusDescription(status);
-    if (text == nullptr)
-        return PHIDGET_STATUS_INVALID_ARGUMENT;
-    *description = text;
-    return PHIDGET_STATUS_OK;
+    return describeBoardStatus(status, description);
 }
 
 } // extern "C"

@@ -25,11 +25,8 @@ bool failDescriptionLookup(int code, int status) {
         if (!looked.insert(next).second)
             return false;
         const auto found = failing.find(next);
-        if (found != failing.end())
-            next = found->second;
-        else
-            next = boardStatusDescription(next) != nullptr ? PHIDGET_STATUS_OK
-                                                           : PHIDGET_STATUS_INVALID_ARGUMENT;
+        const char *text = nullptr;
+        next = found != failing.end() ? found->second : describeBoardStatus(next, &text);
     }
     library.failingDescriptions = std::move(failing);
     return true;

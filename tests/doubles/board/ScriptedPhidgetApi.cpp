@@ -6,8 +6,6 @@
 #include "BoardStatusText.h"
 #include "ScriptedBoardLibrary.h"
 
-#include <new>
-
 extern "C" {
 
 int CPhidgetInterfaceKit_create(PhidgetKitHandle *kit) {
@@ -18,18 +16,15 @@ int CPhidgetInterfaceKit_create(PhidgetKitHandle *kit) {
     library.calls.push_back({"CPhidgetInterfaceKit_create"});
     if (library.script && library.script->createStatus != PHIDGET_STATUS_OK)
         return library.script->createStatus;
-    try {
-        auto board = std::make_unique<ScriptedBoardHandle>(
-            library.script && library.script->attaches,
-            library.script && library.script->keepsCallingFirstHandler);
-        ScriptedBoardHandle *made = board.get();
-        *kit = keepBoard(std::move(board));
-        library.lastCreated = made;
-        library.calls.back().kit = made;
-    } catch (const std::bad_alloc &) {
-        return PHIDGET_STATUS_OUT_OF_RESOURCES;
+    const bool attaches = library.script && library.script->attaches;
+    const bool keepsCalling = library.script && library.script->keepsCallingFirstHandler;
+    const int status = createBoard(
+        kit, [=] { return std::make_unique<ScriptedBoardHandle>(attaches, keepsCalling); });
+    if (status == PHIDGET_STATUS_OK) {
+        library.lastCreated = static_cast<ScriptedBoardHandle *>(*kit);
+        library.calls.back().kit = *kit;
     }
-    return PHIDGET_STATUS_OK;
+    return status;
 }
 
 int CPhidgetInterfaceKit_set_OnInputChange_Handler(PhidgetKitHandle kit,
@@ -69,11 +64,7 @@ int CPhidget_getErrorDescription(int status, const char **description) {
         if (failing != library.failingDescriptions.end())
             return failing->second;
     }
-    const char *text = boardStatusDescription(status);
-    if (text == nullptr)
-        return PHIDGET_STATUS_INVALID_ARGUMENT;
-    *description = text;
-    return PHIDGET_STATUS_OK;
+    return describeBoardStatus(status, description);
 }
 
 } // extern "C"
