@@ -59,8 +59,6 @@ MainWindow::MainWindow() {
     connect(&phidgetInterface, SIGNAL(triggered()), this, SLOT(saveCameraStill()));
     connect(rateCombo, SIGNAL(currentIndexChanged(int)), this, SLOT(onGrabImageCheckBoxChanged()));
 
-    resultingFilenameLabel->setText(filenamePreview());
-
     // "Grab Images" starts checked, so this starts the capture; from here on the card's thread
     // may call handleCapturedFrame.
     onGrabImageCheckBoxChanged();

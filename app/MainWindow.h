@@ -109,4 +109,5 @@ private:
     void fixLiveDisplaySizes();
     // The tracking rate: the current rate item's data, read afresh at every use.
     int trackingRate() const;
+    QString stillNameTimecode() const;
 };

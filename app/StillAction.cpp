@@ -25,20 +25,20 @@ void MainWindow::saveCameraStill() {
     takeIdSpin->setValue(takeIdSpin->value() + 1);
 }
 
+// The latest sample's time code, as both of a still's names carry it when the box asks for it.
+QString MainWindow::stillNameTimecode() const {
+    if (!timecodeInNameCheck->isChecked())
+        return QString();
+    return fileNameTimecode(static_cast<std::uint32_t>(latestSample.timecodeFrames),
+                            static_cast<std::uint32_t>(trackingRate()));
+}
+
 QString MainWindow::stillFbxFileName() const {
-    QString timecode;
-    if (timecodeInNameCheck->isChecked())
-        timecode = fileNameTimecode(static_cast<std::uint32_t>(latestSample.timecodeFrames),
-                                    static_cast<std::uint32_t>(trackingRate()));
-    return ruledFileName(outputFolderEdit->text(), timecode, takeNameEdit->text(),
+    return ruledFileName(outputFolderEdit->text(), stillNameTimecode(), takeNameEdit->text(),
                          takeIdSpin->text(), QStringLiteral(".fbx"));
 }
 
 QString MainWindow::stillImageFileName() const {
-    QString timecode;
-    if (timecodeInNameCheck->isChecked())
-        timecode = fileNameTimecode(static_cast<std::uint32_t>(latestSample.timecodeFrames),
-                                    static_cast<std::uint32_t>(trackingRate()));
-    return ruledFileName(imageFolderEdit->text(), timecode, takeNameEdit->text(),
+    return ruledFileName(imageFolderEdit->text(), stillNameTimecode(), takeNameEdit->text(),
                          takeIdSpin->text(), QStringLiteral(".jpg"));
 }

@@ -13,13 +13,12 @@
 //
 // Start-up: the window built, shown and exposed, with the virtual board (no board wait).
 
-#include "LinkTestSupport.h"
 #include "MainWindow.h"
 #include "ValdWorker.h"
+#include "WindowTestSupport.h"
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -98,15 +97,7 @@ struct WindowRig {
                 }
             });
         UdpSender sender;
-        for (int attempt = 0; attempt < 10 && !port; ++attempt) {
-            const std::uint16_t candidate = freePort();
-            window.portSpin->setValue(candidate);
-            for (int round = 0; round < 50 && !port; ++round) {
-                sender.send(candidate, binaryDatagram(numberedParams(7)));
-                if (QTest::qWaitFor([&] { return window.latestSample.timecodeFrames == 7; }, 100))
-                    port = candidate;
-            }
-        }
+        port = moveToFreePort(window, sender);
     }
 
     // Latencies of `count` samples sent at `periodNs`; lost samples are left out.

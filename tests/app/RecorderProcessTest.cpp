@@ -13,11 +13,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <memory>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,17 +26,6 @@ namespace {
 
 constexpr std::uint16_t kStartPort = 60000;
 constexpr std::uint32_t kCount = 123456; // 00:41:09:06 at 50 Hz
-
-bool portFree(std::uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    address.sin_port = htons(port);
-    const bool free = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-    ::close(fd);
-    return free;
-}
 
 // The program with its board FIFO and its files folder (its temporary folder, where both folder
 // boxes start), streaming one sample over and over to its start port.
@@ -149,7 +135,7 @@ class RecorderProcessTest : public QObject {
     // The program of an earlier test may still be letting the start port go: it gets a while to
     // do so. Another program that holds it longer leaves the program without samples.
     std::unique_ptr<RunningRecorder> startRecorder(const QString &shellPrefix = QString()) {
-        if (!QTest::qWaitFor([] { return portFree(kStartPort); }, 10000))
+        if (!QTest::qWaitFor([] { return PortHolder(kStartPort).tryHold(); }, 10000))
             qInfo("Port %u is held by another program", unsigned(kStartPort));
         auto recorder = std::make_unique<RunningRecorder>(shellPrefix);
         if (!recorder->openBoard())

@@ -8,6 +8,7 @@
 // receiver moves, "closing" just before the close. Anything that goes wrong ends the process with
 // code 3 and a line on standard error.
 
+#include "LinkTestSupport.h"
 #include "MainWindow.h"
 
 #include <QApplication>
@@ -15,28 +16,10 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
-#include <arpa/inet.h>
 #include <cstdio>
 #include <cstdlib>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
-
-std::uint16_t freePort() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    std::uint16_t port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
-}
 
 [[noreturn]] void giveUp(const char *why) {
     std::fprintf(stderr, "scripted operator: %s\n", why);

@@ -11,33 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QtTest>
-#include <arpa/inet.h>
 #include <memory>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-namespace {
-
-// Holds a UDP port on every address while it lives.
-class PortHolder {
-public:
-    explicit PortHolder(std::uint16_t port) : fd(::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP)) {
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_ANY);
-        address.sin_port = htons(port);
-    }
-    ~PortHolder() { ::close(fd); }
-    bool tryHold() {
-        return ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
-    }
-
-private:
-    int fd;
-    sockaddr_in address{};
-};
-
-} // namespace
 
 class WindowConstructionTest : public QObject {
     Q_OBJECT

@@ -8,6 +8,10 @@
 #include <QHBoxLayout>
 #include <QSpinBox>
 #include <QTest>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 QGridLayout *mainGrid(const MainWindow &window) {
     QLayout *outer = window.centralWidget() ? window.centralWidget()->layout() : nullptr;
@@ -59,6 +63,21 @@ bool sendSample(MainWindow &window, UdpSender &sender, std::uint16_t port, std::
         return false;
     return QTest::qWaitFor(
         [&] { return window.latestSample.timecodeFrames == std::int32_t(count); }, 10000);
+}
+
+PortHolder::PortHolder(std::uint16_t port)
+    : fd(::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP)), port(port) {}
+
+PortHolder::~PortHolder() {
+    ::close(fd);
+}
+
+bool PortHolder::tryHold() {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(port);
+    return ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
 }
 
 void clickCheckBox(QCheckBox *box) {

@@ -1,7 +1,8 @@
 #pragma once
 
 // Test-side helpers for the main window: reaching its cells through the layouts, moving its
-// tracking receiver to a free port, and feeding it samples over UDP on 127.0.0.1.
+// tracking receiver to a free port, feeding it samples over UDP on 127.0.0.1, and holding the
+// fixed start port that the window tests and the program take turns with.
 
 #include "LinkTestSupport.h"
 
@@ -28,6 +29,22 @@ std::uint16_t moveToFreePort(MainWindow &window, UdpSender &sender);
 
 // Sends one parameter record and waits until the window has taken it as its latest sample.
 bool sendSample(MainWindow &window, UdpSender &sender, std::uint16_t port, std::uint32_t count);
+
+// Holds a UDP port on every address, as the window's receiver would, from a successful
+// tryHold() on while it lives.
+class PortHolder {
+public:
+    explicit PortHolder(std::uint16_t port);
+    ~PortHolder();
+    PortHolder(const PortHolder &) = delete;
+    PortHolder &operator=(const PortHolder &) = delete;
+    // False while another socket holds the port.
+    bool tryHold();
+
+private:
+    int fd;
+    std::uint16_t port;
+};
 
 class QCheckBox;
 // A click on a check box's indicator, where the operator clicks (a box spanning both columns

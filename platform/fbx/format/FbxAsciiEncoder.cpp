@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -15,8 +16,12 @@ namespace fbx {
 namespace {
 
 constexpr std::size_t kMaxNumberLength = 32;
-// Enough to tell every float from its neighbours, as "%.9g" does.
-constexpr int kFloatSignificantDigits = 9;
+// The floats whose shortest digits have a decimal exponent from -4 to 8, the
+// range "%.9g" writes in plain decimals. Both bounds are the shortest digits
+// of their own float, and those digits grow with the float, so comparing the
+// float tells the exponent without writing it first.
+constexpr float kLowestPlainFloat = 1e-4f;
+constexpr float kFirstExponentFloat = 1e9f;
 
 void appendInteger(OutputBuffer &out, long long value) {
     char *start = out.reserve(kMaxNumberLength);
@@ -37,18 +42,6 @@ char *withPointInMantissa(char *start, char *end) {
     return end + 2;
 }
 
-// The decimal exponent of a text in exponent form ("-1.5e-07" gives -7), 0
-// when it has none.
-int exponentOf(const char *start, const char *end) {
-    const char *e = std::find(start, end, 'e');
-    if (e == end)
-        return 0;
-    const char *digits = e + 1 < end && e[1] == '+' ? e + 2 : e + 1;
-    int exponent = 0;
-    std::from_chars(digits, end, exponent);
-    return exponent;
-}
-
 void appendDouble(OutputBuffer &out, double value) {
     char *start = out.reserve(kMaxNumberLength);
     const auto result =
@@ -61,11 +54,11 @@ void appendDouble(OutputBuffer &out, double value) {
 // "-0.0005", not "-5e-04"), the exponent form beyond.
 void appendFloat(OutputBuffer &out, float value) {
     char *start = out.reserve(kMaxNumberLength);
-    char *limit = start + kMaxNumberLength - 2;
-    auto result = std::to_chars(start, limit, value, std::chars_format::scientific);
-    const int exponent = exponentOf(start, result.ptr);
-    if (exponent >= -4 && exponent < kFloatSignificantDigits)
-        result = std::to_chars(start, limit, value, std::chars_format::fixed);
+    const float size = std::fabs(value);
+    const bool plain = size == 0.0f || (size >= kLowestPlainFloat && size < kFirstExponentFloat);
+    const auto result =
+        std::to_chars(start, start + kMaxNumberLength - 2, value,
+                      plain ? std::chars_format::fixed : std::chars_format::scientific);
     out.commit(static_cast<std::size_t>(withPointInMantissa(start, result.ptr) - start));
 }
 
