@@ -1,5 +1,6 @@
 #include "ConversionRange.h"
 
+#include "PoseConversion.h"
 #include "SinglePrecision.h"
 
 #include <cmath>
@@ -15,7 +16,5 @@ bool sampleFitsFiles(const CameraData &data) {
 }
 
 bool constantsKeepConversionFinite(const vkxCameraConstants &constants) {
-    // The same expression as the diagonal of the field-of-view rule.
-    return std::isfinite(std::sqrt(constants.sensorWidth * constants.sensorWidth +
-                                   constants.sensorHeight * constants.sensorHeight));
+    return std::isfinite(sensorDiagonal(constants));
 }

@@ -52,14 +52,18 @@ double focalLength(const vkxCameraParams &params, const vkxCameraConstants &cons
     if (params.modeFlags & vkxMode::vertical) {
         size = constants.sensorHeight;
     } else if (params.modeFlags & vkxMode::diagonal) {
-        size = std::sqrt(constants.sensorWidth * constants.sensorWidth +
-                         constants.sensorHeight * constants.sensorHeight);
+        size = sensorDiagonal(constants);
         toRadians = FOV_DEG_TO_RAD_DIAGONAL;
     }
     return (size * 0.5) / std::tan((params.lensValue * toRadians) * 0.5);
 }
 
 } // namespace
+
+double sensorDiagonal(const vkxCameraConstants &constants) {
+    return std::sqrt(constants.sensorWidth * constants.sensorWidth +
+                     constants.sensorHeight * constants.sensorHeight);
+}
 
 CameraData cameraDataFromParams(const vkxCameraParams &params,
                                 const vkxCameraConstants &constants) {

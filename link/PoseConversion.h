@@ -8,4 +8,7 @@
 // with the sensor size of constants where the record says so.
 CameraData cameraDataFromParams(const vkxCameraParams &params, const vkxCameraConstants &constants);
 
+// The sensor's diagonal, which a diagonal field of view is measured over.
+double sensorDiagonal(const vkxCameraConstants &constants);
+
 CameraConstants cameraConstantsFromRecord(const vkxCameraConstants &constants);

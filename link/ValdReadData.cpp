@@ -14,6 +14,8 @@ bool ValdWorker::valdReadData(vkxHandle &handle, vkxCameraConstants &constants,
     vkxCameraConstants received;
     const int constantsStatus = vkxNetReadConstants(handle, &received);
     reportDropped(handle, "vkxNetReadConstants: ");
+    if (constantsStatus != vkxNetOk && constantsStatus != vkxNetDataUnavailable)
+        return closeAfterFailure(handle, "vkxNetReadConstants: ", constantsStatus);
     if (constantsStatus == vkxNetOk) {
         if (constantsKeepConversionFinite(received)) {
             constants = received;
@@ -22,28 +24,17 @@ bool ValdWorker::valdReadData(vkxHandle &handle, vkxCameraConstants &constants,
             printStatus("vkxNetReadConstants: ", vkxNetInvalidVersion);
         }
     }
-    if (constantsStatus == vkxNetOk || constantsStatus == vkxNetDataUnavailable) {
-        if (constantsToSend && admitConstants()) {
-            constantsToSend = false;
-            emit constantsReceived(cameraConstantsFromRecord(constants));
-        }
-    } else {
-        printStatus("vkxNetReadConstants: ", constantsStatus);
-        vkxNetClose(handle);
-        handle = nullptr;
-        return false;
+    if (constantsToSend && admitConstants()) {
+        constantsToSend = false;
+        emit constantsReceived(cameraConstantsFromRecord(constants));
     }
 
     const int paramsStatus = vkxNetReadParams(handle, &params);
     reportDropped(handle, "vkxNetReadParams: ");
     if (paramsStatus == vkxNetDataUnavailable)
         return false;
-    if (paramsStatus != vkxNetOk) {
-        printStatus("vkxNetReadParams: ", paramsStatus);
-        vkxNetClose(handle);
-        handle = nullptr;
-        return false;
-    }
+    if (paramsStatus != vkxNetOk)
+        return closeAfterFailure(handle, "vkxNetReadParams: ", paramsStatus);
 
     const CameraData data = cameraDataFromParams(params, constants);
     if (!sampleFitsFiles(data)) {

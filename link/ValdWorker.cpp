@@ -69,6 +69,13 @@ void ValdWorker::printStatus(const char *prefix, int status) {
     console.print(prefix, vkxNetStatusText(status));
 }
 
+bool ValdWorker::closeAfterFailure(vkxHandle &handle, const char *readName, int status) {
+    printStatus(readName, status);
+    vkxNetClose(handle);
+    handle = nullptr;
+    return false;
+}
+
 void ValdWorker::reportDropped(vkxHandle handle, const char *readName) {
     vkxDroppedDatagrams dropped;
     if (vkxNetTakeDropped(handle, &dropped) != vkxNetOk)

@@ -55,6 +55,9 @@ private:
     // Prints what the drains of the read just made have dropped, under that read's name.
     void reportDropped(vkxHandle handle, const char *readName);
     void printStatus(const char *prefix, int status);
+    // A failure of the socket itself: prints it under the read's name and closes the receiver,
+    // whose handle stays null until a port change opens a new one. Answers false (no sample).
+    bool closeAfterFailure(vkxHandle &handle, const char *readName, int status);
     // Counts a sample in flight; false (and the drop reported) when the consumer is too far
     // behind.
     bool admitSample();

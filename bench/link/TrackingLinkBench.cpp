@@ -2,40 +2,36 @@
 // socket full of datagrams, one receive on an empty socket, and one worker pass with nothing
 // queued.
 
+#include "LinkTestSupport.h"
 #include "TrackingReceiverState.h"
 #include "ValdWorker.h"
 
 #include <QCoreApplication>
 #include <QThread>
-#include <arpa/inet.h>
 #include <atomic>
 #include <benchmark/benchmark.h>
-#include <cstring>
-#include <netinet/in.h>
-#include <string>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
-#include <vector>
 
 namespace {
 
-std::vector<unsigned char> datagram(const char *typeAndEncoding, const std::string &body) {
-    const std::string bytes = std::string("DMC01", 6) + typeAndEncoding + body;
-    return std::vector<unsigned char>(bytes.begin(), bytes.end());
-}
+// The matrix form: 12 pose reals, 7 lens reals, flags and frame count.
+const QByteArray matrixParamsText = "I1042 10 0.99984769515639 0.0174524064372835 0 "
+                                    "-0.0174524064372835 0.99984769515639 0 0 0 1 "
+                                    "1.23456789 -0.5432109876 1.75 35.123456 0.0125 -0.0075 "
+                                    "0.00123 -0.000456 3.25 0 1234567";
 
-vkxCameraParams benchParams() {
+QByteArray binaryParamsDatagram() {
     vkxCameraParams params{};
     params.modeFlags = 0x11;
     params.lensValue = 35.0;
-    return params;
+    return binaryDatagram(params);
 }
 
-void storeDatagram(benchmark::State &state, const std::vector<unsigned char> &bytes) {
+void storeDatagram(benchmark::State &state, const QByteArray &bytes) {
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
     vkxReceiverState receiver;
     for (auto _ : state) {
-        const int status = vkxNetStoreDatagram(&receiver, bytes.data(), bytes.size());
+        const int status = vkxNetStoreDatagram(&receiver, data, std::size_t(bytes.size()));
         benchmark::DoNotOptimize(status);
         if (status != vkxNetOk)
             state.SkipWithError("datagram rejected");
@@ -43,84 +39,39 @@ void storeDatagram(benchmark::State &state, const std::vector<unsigned char> &by
     benchmark::DoNotOptimize(receiver.ring);
 }
 
-// The matrix form: 12 pose reals, 7 lens reals, flags and frame count.
 void BM_TextParamsMatrix(benchmark::State &state) {
-    storeDatagram(state, datagram("PA", "I1042 10 0.99984769515639 0.0174524064372835 0 "
-                                        "-0.0174524064372835 0.99984769515639 0 0 0 1 "
-                                        "1.23456789 -0.5432109876 1.75 35.123456 0.0125 -0.0075 "
-                                        "0.00123 -0.000456 3.25 0 1234567"));
+    storeDatagram(state, textDatagram('P', matrixParamsText));
 }
 BENCHMARK(BM_TextParamsMatrix);
 
 void BM_TextParamsEuler(benchmark::State &state) {
-    storeDatagram(state, datagram("PA", "I1042 11 1.23456789 -0.5432109876 1.75 30.25 -12.5 "
-                                        "0.125 62.5 0.0125 -0.0075 0.00123 -0.000456 3.25 0 "
-                                        "1234567"));
+    storeDatagram(state, textDatagram('P', "I1042 11 1.23456789 -0.5432109876 1.75 30.25 -12.5 "
+                                           "0.125 62.5 0.0125 -0.0075 0.00123 -0.000456 3.25 0 "
+                                           "1234567"));
 }
 BENCHMARK(BM_TextParamsEuler);
 
 void BM_BinaryParams(benchmark::State &state) {
-    const vkxCameraParams params = benchParams();
-    storeDatagram(
-        state, datagram("PB", std::string(reinterpret_cast<const char *>(&params), sizeof params)));
+    storeDatagram(state, binaryParamsDatagram());
 }
 BENCHMARK(BM_BinaryParams);
 
-std::uint16_t freePort() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
-// Sends datagrams to a port on 127.0.0.1 from a socket of its own.
-class LoopbackSender {
-public:
-    explicit LoopbackSender(std::uint16_t port) : fd(::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP)) {
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(port);
-    }
-    ~LoopbackSender() { ::close(fd); }
-    LoopbackSender(const LoopbackSender &) = delete;
-    LoopbackSender &operator=(const LoopbackSender &) = delete;
-    void send(const std::vector<unsigned char> &bytes) {
-        ::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr *>(&address),
-                 sizeof address);
-    }
-
-private:
-    int fd;
-    sockaddr_in address{};
-};
-
 // The drain of a socket that holds a batch of datagrams (sent untimed before each drain, few
 // enough for the socket's default queue), reported in datagrams a second.
-void drainBatches(benchmark::State &state, const std::vector<unsigned char> &bytes) {
+void drainBatches(benchmark::State &state, const QByteArray &bytes) {
     constexpr int batch = 128;
     vkxHandle handle = nullptr;
-    if (vkxNetOpen(freePort(), &handle) != vkxNetOk) {
+    const std::uint16_t port = freePort();
+    if (vkxNetOpen(port, &handle) != vkxNetOk) {
         state.SkipWithError("cannot open");
         return;
     }
-    std::uint16_t port = 0;
-    {
-        sockaddr_in address{};
-        socklen_t length = sizeof address;
-        ::getsockname(handle->udpSocket, reinterpret_cast<sockaddr *>(&address), &length);
-        port = ntohs(address.sin_port);
-    }
-    LoopbackSender sender(port);
+    UdpSender sender;
     vkxDroppedDatagrams dropped;
     for (auto _ : state) {
         state.PauseTiming();
         for (int k = 0; k < batch; ++k)
-            sender.send(bytes);
+            sender.send(port, bytes);
         handle->newRecordCount = 0; // so that each count below is this batch's alone
         state.ResumeTiming();
         const int status = vkxNetReceive(handle);
@@ -137,23 +88,18 @@ void drainBatches(benchmark::State &state, const std::vector<unsigned char> &byt
 }
 
 void BM_DrainBinaryParams(benchmark::State &state) {
-    const vkxCameraParams params = benchParams();
-    drainBatches(
-        state, datagram("PB", std::string(reinterpret_cast<const char *>(&params), sizeof params)));
+    drainBatches(state, binaryParamsDatagram());
 }
 BENCHMARK(BM_DrainBinaryParams);
 
 void BM_DrainTextParams(benchmark::State &state) {
-    drainBatches(state, datagram("PA", "I1042 10 0.99984769515639 0.0174524064372835 0 "
-                                       "-0.0174524064372835 0.99984769515639 0 0 0 1 "
-                                       "1.23456789 -0.5432109876 1.75 35.123456 0.0125 -0.0075 "
-                                       "0.00123 -0.000456 3.25 0 1234567"));
+    drainBatches(state, textDatagram('P', matrixParamsText));
 }
 BENCHMARK(BM_DrainTextParams);
 
 // Stray datagrams are dropped at the same pace: here a text body cut short.
 void BM_DrainMalformed(benchmark::State &state) {
-    drainBatches(state, datagram("PA", "I1042 10 0.99984769515639 0.0174524064372835"));
+    drainBatches(state, textDatagram('P', "I1042 10 0.99984769515639 0.0174524064372835"));
 }
 BENCHMARK(BM_DrainMalformed);
 
