@@ -152,7 +152,7 @@ private:
 
 class VideoFrame final : public Counted<IDeckLinkVideoInputFrame> {
 public:
-    explicit VideoFrame(const FrameDescription &description) : description(description) {}
+    explicit VideoFrame(const StandInFrame &description) : description(description) {}
 
     std::int32_t GetWidth() override { return description.width; }
     std::int32_t GetHeight() override { return description.height; }
@@ -162,12 +162,13 @@ public:
     HRESULT GetBytes(void **buffer) override {
         if (!buffer)
             return E_INVALIDARG;
-        *buffer = description.bytes;
-        return description.bytesAnswer;
+        // The interface hands out writable bytes; no one writes to a captured frame.
+        *buffer = const_cast<void *>(description.bytes);
+        return description.bytes ? S_OK : description.bytesAnswer;
     }
 
 private:
-    const FrameDescription description;
+    const StandInFrame description;
 };
 
 } // namespace
@@ -216,7 +217,7 @@ IDeckLinkDisplayModeIterator *createDisplayModeIterator(const std::shared_ptr<Ca
     return new DisplayModeIterator(state, device);
 }
 
-IDeckLinkVideoInputFrame *createFrame(const FrameDescription &description) {
+IDeckLinkVideoInputFrame *createFrame(const StandInFrame &description) {
     return new VideoFrame(description);
 }
 

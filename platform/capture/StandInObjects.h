@@ -69,18 +69,8 @@ DeckLinkString copyName(const std::u16string &name);
 void countObjectCreated();
 void countObjectDestroyed();
 
-// A video frame handed to the callback: the bytes belong to whoever made the frame and stay valid
-// until the notification returns.
-struct FrameDescription {
-    BMDFrameFlags flags = 0;
-    std::int32_t width = 1920;
-    std::int32_t height = 1080;
-    std::int32_t rowBytes = 1920 * 2;
-    BMDPixelFormat pixelFormat = bmdFormat8BitYUV;
-    void *bytes = nullptr;
-    HRESULT bytesAnswer = S_OK;
-};
-IDeckLinkVideoInputFrame *createFrame(const FrameDescription &description);
+// A frame of the description, one reference (the caller's).
+IDeckLinkVideoInputFrame *createFrame(const StandInFrame &description);
 
 // The video input of one device. Frame notifications run only between the start and the stop of
 // the streams; stopping the streams and the last release wait until none is running, and none

@@ -59,15 +59,7 @@ std::vector<std::string> ScriptedDeckLink::calls() const {
 }
 
 bool ScriptedDeckLink::deliverFrame(const ScriptedFrame &frame) {
-    standin::FrameDescription description;
-    description.flags = frame.flags;
-    description.width = frame.width;
-    description.height = frame.height;
-    description.rowBytes = frame.rowBytes;
-    description.pixelFormat = frame.pixelFormat;
-    description.bytes = const_cast<void *>(frame.bytes);
-    description.bytesAnswer = frame.bytes ? S_OK : frame.bytesAnswer;
-    IDeckLinkVideoInputFrame *videoFrame = standin::createFrame(description);
+    IDeckLinkVideoInputFrame *videoFrame = standin::createFrame(frame);
     const bool delivered =
         state->withCallback(true, [videoFrame](IDeckLinkInputCallback *callback) {
             callback->VideoInputFrameArrived(videoFrame, nullptr);
