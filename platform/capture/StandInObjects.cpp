@@ -204,12 +204,18 @@ DeckLinkString copyName(const std::u16string &name) {
     return copy;
 }
 
-IDeckLinkIterator *createIterator(const StandInCardSet &cards) {
-    return createIterator(std::make_shared<CardState>(cards));
-}
-
-IDeckLinkIterator *createIterator(const std::shared_ptr<CardState> &state) {
-    return new DeviceIterator(state);
+HRESULT createInstance(const std::shared_ptr<CardState> &state, REFCLSID classId,
+                       REFIID interfaceId, void **object) {
+    if (!object)
+        return E_INVALIDARG;
+    *object = nullptr;
+    if (!state || classId != CLSID_CDeckLinkIterator)
+        return REGDB_E_CLASSNOTREG;
+    if (interfaceId != IID_IDeckLinkIterator)
+        return E_NOINTERFACE;
+    if (state->cards.driverInstalled)
+        *object = static_cast<IDeckLinkIterator *>(new DeviceIterator(state));
+    return state->cards.creationAnswer;
 }
 
 IDeckLinkDisplayModeIterator *createDisplayModeIterator(const std::shared_ptr<CardState> &state,

@@ -52,9 +52,11 @@ private:
     std::vector<Input *> inputs;
 };
 
-// Creates a device iterator over the card set (one reference, the caller's).
-IDeckLinkIterator *createIterator(const StandInCardSet &cards);
-IDeckLinkIterator *createIterator(const std::shared_ptr<CardState> &state);
+// Object creation as a stand-in machine answers it: for the device iterator's class and interface,
+// an iterator over the card set (one reference, the caller's) as far as the set's description
+// says; without a card set (null) the machine has no driver.
+HRESULT createInstance(const std::shared_ptr<CardState> &state, REFCLSID classId,
+                       REFIID interfaceId, void **object);
 
 // Creates an iterator over the device's display modes (one reference, the caller's).
 IDeckLinkDisplayModeIterator *createDisplayModeIterator(const std::shared_ptr<CardState> &state,

@@ -26,16 +26,7 @@ HRESULT CoCreateInstance(REFCLSID classId, IUnknown *outer, std::uint32_t classC
                               " context=" + std::to_string(classContext) +
                               " interface=" + standin::guidText(interfaceId),
                           standin::Caller::otherObject);
-    if (!object)
-        return E_INVALIDARG;
-    *object = nullptr;
-    if (!scripted || classId != CLSID_CDeckLinkIterator)
-        return REGDB_E_CLASSNOTREG;
-    if (interfaceId != IID_IDeckLinkIterator)
-        return E_NOINTERFACE;
-    if (scripted->cards.driverInstalled)
-        *object = standin::createIterator(scripted);
-    return scripted->cards.creationAnswer;
+    return standin::createInstance(scripted, classId, interfaceId, object);
 }
 
 ScriptedDeckLink::ScriptedDeckLink(StandInCardSet cards)
