@@ -2,11 +2,11 @@
 
 #include "CapturedFrameHandler.h"
 #include "DeckLinkApi.h"
+#include "WholeLine.h"
 #include "WideNameText.h"
 
 #include <atomic>
 #include <cmath>
-#include <cstdio>
 #include <iomanip>
 #include <limits>
 #include <locale>
@@ -63,14 +63,6 @@ std::u16string wantedModeName(std::int32_t modeIndex) {
     return kModeNames[modeIndex];
 }
 
-// The text and its end of line in one write, then a flush: standard error is unbuffered, and a
-// line written in two pieces could be split by a line from the board's or the GUI thread.
-void writeLine(std::FILE *stream, const std::string &text) {
-    const std::string line = text + '\n';
-    std::fwrite(line.data(), 1, line.size(), stream);
-    std::fflush(stream);
-}
-
 // Frames per second as time scale over frame duration. A duration of 0 from a broken card gives
 // the infinity (or, over a scale of 0, the NaN) of floating-point division without dividing.
 double framesPerSecond(BMDTimeValue frameDuration, BMDTimeScale timeScale) {
@@ -104,7 +96,7 @@ std::string utf8FromWide(const std::u16string &text) {
 void DecklinkGrabber::startCapture(std::int32_t modeIndex) {
     stopCapture();
     const auto fail = [this](const std::string &text) {
-        writeLine(stderr, text);
+        writeWholeLine(stderr, text);
         stopCapture();
     };
 
@@ -117,13 +109,13 @@ void DecklinkGrabber::startCapture(std::int32_t modeIndex) {
 
     const std::u16string wantedName = wantedModeName(modeIndex);
 
-    writeLine(stdout, "DeckLink devices:");
+    writeWholeLine(stdout, "DeckLink devices:");
     IDeckLink *device = nullptr;
     for (int number = 0; deviceIterator->Next(&device) == S_OK && device; ++number) {
         DeckLinkString name = nullptr;
         if (device->GetModelName(&name) == S_OK && name) {
-            writeLine(stdout, "   " + std::to_string(number) + " " + utf8FromWideName(name) +
-                                  (number == 0 ? " (selected)" : ""));
+            writeWholeLine(stdout, "   " + std::to_string(number) + " " + utf8FromWideName(name) +
+                                       (number == 0 ? " (selected)" : ""));
             freeDeckLinkString(name);
         }
         if (number == 0)
@@ -145,7 +137,7 @@ void DecklinkGrabber::startCapture(std::int32_t modeIndex) {
     if (videoInput->GetDisplayModeIterator(&modeIterator) != S_OK)
         return fail("Querying display modes for DeckLink device failed.");
 
-    writeLine(stdout, "Display modes for selected DeckLink device:");
+    writeWholeLine(stdout, "Display modes for selected DeckLink device:");
     IDeckLinkDisplayMode *mode = nullptr;
     while (modeIterator->Next(&mode) == S_OK && mode) {
         DeckLinkString name = nullptr;
@@ -156,8 +148,8 @@ void DecklinkGrabber::startCapture(std::int32_t modeIndex) {
         BMDTimeValue frameDuration = 0;
         BMDTimeScale timeScale = 0;
         mode->GetFrameRate(&frameDuration, &timeScale);
-        writeLine(stdout, modeLine(utf8FromWideName(name), mode->GetWidth(), mode->GetHeight(),
-                                   framesPerSecond(frameDuration, timeScale)));
+        writeWholeLine(stdout, modeLine(utf8FromWideName(name), mode->GetWidth(), mode->GetHeight(),
+                                        framesPerSecond(frameDuration, timeScale)));
         if (!displayMode && std::u16string(name) == wantedName)
             displayMode = mode;
         else
@@ -178,12 +170,12 @@ void DecklinkGrabber::startCapture(std::int32_t modeIndex) {
 
     videoInput->SetCallback(new DecklinkGrabberCallback(owner));
 
-    writeLine(stdout, "Enabling video input.");
+    writeWholeLine(stdout, "Enabling video input.");
     if (videoInput->EnableVideoInput(displayMode->GetDisplayMode(), bmdFormat8BitYUV,
                                      bmdVideoInputFlagDefault) != S_OK)
         return fail("Enabling video input failed.");
 
-    writeLine(stdout, "Starting video streaming.");
+    writeWholeLine(stdout, "Starting video streaming.");
     if (videoInput->StartStreams() != S_OK)
         return fail("Starting video streaming failed.");
 }

@@ -3,25 +3,13 @@
 #include "DeckLinkApi.h"
 #include "MoveAside.h"
 #include "PixelConversion.h"
+#include "WholeLine.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
-#include <cstdio>
 #include <string>
-
-namespace {
-
-// One write and a flush: the card's thread shares the console with the others, and a line
-// written in pieces could be split by theirs.
-void printLine(const std::string &text) {
-    const std::string line = text + '\n';
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
-}
-
-} // namespace
 
 StillFrameWriter::StillFrameWriter() : rgbStillBuffer(kRgbStillBytes) {}
 
@@ -70,14 +58,15 @@ void StillFrameWriter::writeStill(const QString &fileName) {
     const std::string path = QFile::encodeName(fileName).toStdString();
     const files::MoveAsideResult aside = files::moveEarlierFileAside(path);
     if (!aside.ok) {
-        printLine(fileName.toStdString() + ": " + aside.error);
+        writeWholeLine(stdout, fileName.toStdString() + ": " + aside.error);
         return;
     }
     if (!aside.movedTo.empty())
-        printLine(files::movedAsideLine(fileName.toStdString(),
-                                        QFile::decodeName(aside.movedTo.c_str()).toStdString()));
+        writeWholeLine(
+            stdout, files::movedAsideLine(fileName.toStdString(),
+                                          QFile::decodeName(aside.movedTo.c_str()).toStdString()));
     QImageWriter writer(fileName, QByteArray()); // the format follows the suffix
     const QImage still(rgbStillBuffer.data(), kStillWidth, kStillHeight, QImage::Format_RGB888);
     if (!writer.write(still))
-        printLine(writer.errorString().toStdString());
+        writeWholeLine(stdout, writer.errorString().toStdString());
 }

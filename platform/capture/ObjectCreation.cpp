@@ -19,13 +19,7 @@ bool virtualCardWanted() {
 // without the driver.
 HRESULT CoCreateInstance(REFCLSID classId, IUnknown * /*outer*/, std::uint32_t /*classContext*/,
                          REFIID interfaceId, void **object) {
-    if (!object)
-        return E_INVALIDARG;
-    *object = nullptr;
-    if (!virtualCardWanted() || classId != CLSID_CDeckLinkIterator)
-        return REGDB_E_CLASSNOTREG;
-    if (interfaceId != IID_IDeckLinkIterator)
-        return E_NOINTERFACE;
-    *object = standin::createIterator(virtualCardSet());
-    return S_OK;
+    const auto cards =
+        virtualCardWanted() ? std::make_shared<standin::CardState>(virtualCardSet()) : nullptr;
+    return standin::createInstance(cards, classId, interfaceId, object);
 }

@@ -34,6 +34,19 @@ struct StandInDevice {
     bool testPattern = false;
 };
 
+// A video frame handed to the callback. The bytes belong to whoever made the frame and stay valid
+// until the notification returns; without them the frame hands out a null pointer, with
+// `bytesAnswer` as the answer.
+struct StandInFrame {
+    BMDFrameFlags flags = 0;
+    std::int32_t width = 1920;
+    std::int32_t height = 1080;
+    std::int32_t rowBytes = 1920 * 2;
+    BMDPixelFormat pixelFormat = bmdFormat8BitYUV;
+    const void *bytes = nullptr;
+    HRESULT bytesAnswer = S_OK;
+};
+
 struct StandInCardSet {
     bool driverInstalled = true;   // whether object creation hands out a device iterator
     HRESULT creationAnswer = S_OK; // what object creation answers, whatever it hands out

@@ -279,7 +279,7 @@ void Input::runTestPattern(StandInDisplayMode mode) {
                 due = now;
         }
         pattern.paint(frameNumber);
-        FrameDescription description;
+        StandInFrame description;
         description.width = mode.width;
         description.height = mode.height;
         description.rowBytes = pattern.rowBytes();

@@ -152,7 +152,7 @@ private:
 
 class VideoFrame final : public Counted<IDeckLinkVideoInputFrame> {
 public:
-    explicit VideoFrame(const FrameDescription &description) : description(description) {}
+    explicit VideoFrame(const StandInFrame &description) : description(description) {}
 
     std::int32_t GetWidth() override { return description.width; }
     std::int32_t GetHeight() override { return description.height; }
@@ -162,12 +162,13 @@ public:
     HRESULT GetBytes(void **buffer) override {
         if (!buffer)
             return E_INVALIDARG;
-        *buffer = description.bytes;
-        return description.bytesAnswer;
+        // The interface hands out writable bytes; no one writes to a captured frame.
+        *buffer = const_cast<void *>(description.bytes);
+        return description.bytes ? S_OK : description.bytesAnswer;
     }
 
 private:
-    const FrameDescription description;
+    const StandInFrame description;
 };
 
 } // namespace
@@ -203,12 +204,18 @@ DeckLinkString copyName(const std::u16string &name) {
     return copy;
 }
 
-IDeckLinkIterator *createIterator(const StandInCardSet &cards) {
-    return createIterator(std::make_shared<CardState>(cards));
-}
-
-IDeckLinkIterator *createIterator(const std::shared_ptr<CardState> &state) {
-    return new DeviceIterator(state);
+HRESULT createInstance(const std::shared_ptr<CardState> &state, REFCLSID classId,
+                       REFIID interfaceId, void **object) {
+    if (!object)
+        return E_INVALIDARG;
+    *object = nullptr;
+    if (!state || classId != CLSID_CDeckLinkIterator)
+        return REGDB_E_CLASSNOTREG;
+    if (interfaceId != IID_IDeckLinkIterator)
+        return E_NOINTERFACE;
+    if (state->cards.driverInstalled)
+        *object = static_cast<IDeckLinkIterator *>(new DeviceIterator(state));
+    return state->cards.creationAnswer;
 }
 
 IDeckLinkDisplayModeIterator *createDisplayModeIterator(const std::shared_ptr<CardState> &state,
@@ -216,7 +223,7 @@ IDeckLinkDisplayModeIterator *createDisplayModeIterator(const std::shared_ptr<Ca
     return new DisplayModeIterator(state, device);
 }
 
-IDeckLinkVideoInputFrame *createFrame(const FrameDescription &description) {
+IDeckLinkVideoInputFrame *createFrame(const StandInFrame &description) {
     return new VideoFrame(description);
 }
 

@@ -52,9 +52,11 @@ private:
     std::vector<Input *> inputs;
 };
 
-// Creates a device iterator over the card set (one reference, the caller's).
-IDeckLinkIterator *createIterator(const StandInCardSet &cards);
-IDeckLinkIterator *createIterator(const std::shared_ptr<CardState> &state);
+// Object creation as a stand-in machine answers it: for the device iterator's class and interface,
+// an iterator over the card set (one reference, the caller's) as far as the set's description
+// says; without a card set (null) the machine has no driver.
+HRESULT createInstance(const std::shared_ptr<CardState> &state, REFCLSID classId,
+                       REFIID interfaceId, void **object);
 
 // Creates an iterator over the device's display modes (one reference, the caller's).
 IDeckLinkDisplayModeIterator *createDisplayModeIterator(const std::shared_ptr<CardState> &state,
@@ -69,18 +71,8 @@ DeckLinkString copyName(const std::u16string &name);
 void countObjectCreated();
 void countObjectDestroyed();
 
-// A video frame handed to the callback: the bytes belong to whoever made the frame and stay valid
-// until the notification returns.
-struct FrameDescription {
-    BMDFrameFlags flags = 0;
-    std::int32_t width = 1920;
-    std::int32_t height = 1080;
-    std::int32_t rowBytes = 1920 * 2;
-    BMDPixelFormat pixelFormat = bmdFormat8BitYUV;
-    void *bytes = nullptr;
-    HRESULT bytesAnswer = S_OK;
-};
-IDeckLinkVideoInputFrame *createFrame(const FrameDescription &description);
+// A frame of the description, one reference (the caller's).
+IDeckLinkVideoInputFrame *createFrame(const StandInFrame &description);
 
 // The video input of one device. Frame notifications run only between the start and the stop of
 // the streams; stopping the streams and the last release wait until none is running, and none

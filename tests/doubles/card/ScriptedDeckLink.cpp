@@ -26,16 +26,7 @@ HRESULT CoCreateInstance(REFCLSID classId, IUnknown *outer, std::uint32_t classC
                               " context=" + std::to_string(classContext) +
                               " interface=" + standin::guidText(interfaceId),
                           standin::Caller::otherObject);
-    if (!object)
-        return E_INVALIDARG;
-    *object = nullptr;
-    if (!scripted || classId != CLSID_CDeckLinkIterator)
-        return REGDB_E_CLASSNOTREG;
-    if (interfaceId != IID_IDeckLinkIterator)
-        return E_NOINTERFACE;
-    if (scripted->cards.driverInstalled)
-        *object = standin::createIterator(scripted);
-    return scripted->cards.creationAnswer;
+    return standin::createInstance(scripted, classId, interfaceId, object);
 }
 
 ScriptedDeckLink::ScriptedDeckLink(StandInCardSet cards)
@@ -59,15 +50,7 @@ std::vector<std::string> ScriptedDeckLink::calls() const {
 }
 
 bool ScriptedDeckLink::deliverFrame(const ScriptedFrame &frame) {
-    standin::FrameDescription description;
-    description.flags = frame.flags;
-    description.width = frame.width;
-    description.height = frame.height;
-    description.rowBytes = frame.rowBytes;
-    description.pixelFormat = frame.pixelFormat;
-    description.bytes = const_cast<void *>(frame.bytes);
-    description.bytesAnswer = frame.bytes ? S_OK : frame.bytesAnswer;
-    IDeckLinkVideoInputFrame *videoFrame = standin::createFrame(description);
+    IDeckLinkVideoInputFrame *videoFrame = standin::createFrame(frame);
     const bool delivered =
         state->withCallback(true, [videoFrame](IDeckLinkInputCallback *callback) {
             callback->VideoInputFrameArrived(videoFrame, nullptr);

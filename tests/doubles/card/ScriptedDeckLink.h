@@ -17,17 +17,8 @@ namespace standin {
 class CardState;
 }
 
-// One frame as the test pushes it. The bytes stay the test's; without them the frame hands out a
-// null pointer, with `bytesAnswer` as the answer.
-struct ScriptedFrame {
-    BMDFrameFlags flags = 0;
-    std::int32_t width = 1920;
-    std::int32_t height = 1080;
-    std::int32_t rowBytes = 1920 * 2;
-    BMDPixelFormat pixelFormat = bmdFormat8BitYUV;
-    const void *bytes = nullptr;
-    HRESULT bytesAnswer = S_OK;
-};
+// One frame as the test pushes it; the bytes stay the test's.
+using ScriptedFrame = StandInFrame;
 
 class ScriptedDeckLink {
 public:
