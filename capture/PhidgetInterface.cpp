@@ -1,18 +1,18 @@
 #include "PhidgetInterface.h"
 
 #include "InputChangeGuard.h"
+#include "WholeLine.h"
 
 #include <cstdio>
 #include <string>
 
 namespace {
 
-// Every console text is one write, its line end included, and flushed at once: the lines of the
-// board's thread and of the GUI thread never cut into each other and appear in the order they
-// were made, and the open "Waiting..." text shows while the wait lasts.
+// Every console text goes out at once, its line end included: the lines of the board's thread
+// and of the GUI thread never cut into each other, and the open "Waiting..." text shows while
+// the wait lasts.
 void writeOut(const std::string &text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    writeAtOnce(stdout, text);
 }
 
 void printPhidgetError(int errorCode) {

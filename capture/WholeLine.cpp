@@ -1,7 +1,10 @@
 #include "WholeLine.h"
 
-void writeWholeLine(std::FILE *stream, const std::string &text) {
-    const std::string line = text + '\n';
-    std::fwrite(line.data(), 1, line.size(), stream);
+void writeAtOnce(std::FILE *stream, const std::string &text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
     std::fflush(stream);
+}
+
+void writeWholeLine(std::FILE *stream, const std::string &text) {
+    writeAtOnce(stream, text + '\n');
 }
